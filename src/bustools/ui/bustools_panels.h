@@ -1,0 +1,10 @@
+#pragma once
+
+namespace probar {
+
+class TPanelFactory;
+
+// Registers this subsystem's panel types with the factory.
+void RegisterBustoolsPanels(TPanelFactory& factory);
+
+}  // namespace probar

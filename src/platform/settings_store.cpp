@@ -1,0 +1,34 @@
+#include "platform/settings_store.h"
+
+#include <stdexcept>
+
+namespace probar {
+
+TSettingsStore::TSettingsStore(const QString& application)
+    : settings_(QStringLiteral("VELTRA"), application) {}
+
+bool TSettingsStore::Contains(const QString& name) const { return settings_.contains(name); }
+
+int TSettingsStore::ReadInteger(const QString& name, int defaultValue) const {
+  bool ok = false;
+  const int value = settings_.value(name, defaultValue).toInt(&ok);
+  return ok ? value : defaultValue;
+}
+
+QString TSettingsStore::ReadString(const QString& name, const QString& defaultValue) const {
+  return settings_.value(name, defaultValue).toString();
+}
+
+void TSettingsStore::WriteInteger(const QString& name, int value) { settings_.setValue(name, value); }
+
+void TSettingsStore::WriteString(const QString& name, const QString& value) {
+  settings_.setValue(name, value);
+}
+
+void TSettingsStore::Flush() {
+  settings_.sync();
+  if (settings_.status() != QSettings::NoError)
+    throw std::runtime_error("The settings could not be stored.");
+}
+
+}  // namespace probar

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+namespace probar::test {
+
+// Runs the event loop until pred() is true or timeoutMs pass; returns pred()'s last value.
+// The bound is generous: tests must not depend on it being reached.
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
+
+// A pseudo-terminal pair: the slave path stands in for a serial port, the master end is the
+// device side of the line.
+class TPtyPair {
+ public:
+  TPtyPair();
+  ~TPtyPair();
+  TPtyPair(const TPtyPair&) = delete;
+  TPtyPair& operator=(const TPtyPair&) = delete;
+
+  QString SlavePath() const { return slavePath_; }
+  int MasterFd() const { return master_; }
+  // Writes text to the master end (as the device sends it).
+  void Write(const std::string& text);
+  // Reads whatever the master end has now, without waiting.
+  std::string ReadAvailable();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  QString slavePath_;
+};
+
+// A temporary folder that stands in for the executable's folder while it lives.
+class TTempExecutableDir {
+ public:
+  TTempExecutableDir();
+  ~TTempExecutableDir();
+  QString Path() const { return path_; }
+
+ private:
+  QString path_;
+  QString previous_;
+};
+
+}  // namespace probar::test
