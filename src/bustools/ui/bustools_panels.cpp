@@ -1,9 +1,14 @@
 #include "bustools/ui/bustools_panels.h"
 
+#include "bustools/ui/logger_form.h"
+#include "bustools/ui/terminal_form.h"
 #include "shell/ui/panel_factory.h"
 
 namespace probar {
 
-void RegisterBustoolsPanels(TPanelFactory& factory) { (void)factory; }
+void RegisterBustoolsPanels(TPanelFactory& factory) {
+  factory.Register("TLoggerForm", [](QWidget* p, SendCallback s) { return new TLoggerForm(p, std::move(s)); });
+  factory.Register("TTerminalForm", [](QWidget* p, SendCallback s) { return new TTerminalForm(p, std::move(s)); });
+}
 
 }  // namespace probar

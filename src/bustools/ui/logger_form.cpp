@@ -1,0 +1,349 @@
+#include "bustools/ui/logger_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+
+#include "shell/ui/painter_canvas.h"
+
+namespace probar {
+namespace {
+
+constexpr int kRowHeight = 14;
+constexpr int kFontPixels = 13;
+constexpr int kFixedColumnWidths[kLogColumns] = {80, 16, 16, 16, 0, 176};
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+// ---- TLogTableModel ---------------------------------------------------------------------
+
+TLogTableModel::TLogTableModel(const TLogCore& core, QObject* parent)
+    : QAbstractTableModel(parent), core_(core) {}
+
+int TLogTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kLogRows;
+}
+
+int TLogTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kLogColumns;
+}
+
+QVariant TLogTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const TLogLine& line = Line(index.row());
+  switch (role) {
+    case Qt::DisplayRole: return Latin1(line.Text(index.column()));
+    case Qt::UserRole: {
+      const char marker = line.Marker(index.column());
+      return marker ? QVariant(QString(QLatin1Char(marker))) : QVariant();
+    }
+    default: return {};
+  }
+}
+
+void TLogTableModel::RowsMoved() {
+  emit dataChanged(index(0, 0), index(kLogRows - 1, kLogColumns - 1), {Qt::DisplayRole});
+}
+
+// ---- TLogCellDelegate -------------------------------------------------------------------
+
+TLogCellDelegate::TLogCellDelegate(TLoggerForm& form) : QStyledItemDelegate(&form), form_(form) {}
+
+void TLogCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+  const auto* model = static_cast<const TLogTableModel*>(index.model());
+  const TLogLine& line = model->Line(index.row());
+  const int column = index.column();
+  const QRect& rect = option.rect;
+
+  const bool highlighted = LogCellHighlighted(line, column, form_.MarkEntry(), form_.MarkDown());
+  painter->fillRect(rect, ToQColor(highlighted ? kLogHighlight : kLogBackground));
+
+  const std::string_view text = line.Text(column);
+  if (!text.empty()) {
+    painter->setFont(option.font);
+    painter->setPen(ToQColor(LogTextColor(line.Marker(column), column)));
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Latin1(text));
+  }
+
+  // The selected lines (for copying) get a dotted frame; their colours stay as they are.
+  if (option.state & QStyle::State_Selected) {
+    painter->save();
+    painter->setPen(QPen(QColor(255, 255, 255), 1, Qt::DotLine));
+    const int right = rect.right();
+    const int bottom = rect.bottom();
+    painter->drawLine(rect.left(), rect.top(), right, rect.top());
+    painter->drawLine(rect.left(), bottom, right, bottom);
+    if (column == 0) painter->drawLine(rect.left(), rect.top(), rect.left(), bottom);
+    if (column == kLogColumns - 1) painter->drawLine(right, rect.top(), right, bottom);
+    painter->restore();
+  }
+}
+
+// ---- TLoggerForm ------------------------------------------------------------------------
+
+TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
+    : TQProbarForm(parent, std::move(send)) {
+  setWindowTitle(QStringLiteral("UART Log Window"));
+  setMinimumSize(336, 205);
+  resize(336, 205);
+
+  Panel = new QWidget(this);
+  Panel->setObjectName(QStringLiteral("Panel"));
+  Panel->setFixedHeight(53);
+  TxCheckBox = new QCheckBox(QStringLiteral("Tx"), Panel);
+  TxCheckBox->setObjectName(QStringLiteral("TxCheckBox"));
+  TxCheckBox->setGeometry(8, 6, 48, 20);
+  TxCheckBox->setChecked(true);
+  RxCheckBox = new QCheckBox(QStringLiteral("Rx"), Panel);
+  RxCheckBox->setObjectName(QStringLiteral("RxCheckBox"));
+  RxCheckBox->setGeometry(8, 28, 48, 20);
+  RxCheckBox->setChecked(true);
+  MarkBox = new QComboBox(Panel);
+  MarkBox->setObjectName(QStringLiteral("MarkBox"));
+  MarkBox->setEditable(false);
+  MarkBox->setMaxVisibleItems(20);
+  MarkBox->setGeometry(60, 14, 217, 25);
+  for (const TMarkEntry* e = kMarkTable; e->name[0] != '\0'; ++e)
+    MarkBox->addItem(QString::fromLatin1(e->name));
+  MarkBox->setCurrentIndex(0);
+  SpeedButtonMark = new QToolButton(Panel);
+  SpeedButtonMark->setObjectName(QStringLiteral("SpeedButtonMark"));
+  SpeedButtonMark->setText(QStringLiteral("Mark"));
+  SpeedButtonMark->setCheckable(true);
+  SpeedButtonMark->setGeometry(284, 14, 44, 25);
+
+  model_ = new TLogTableModel(core_, this);
+  StringGrid = new QTableView(this);
+  StringGrid->setObjectName(QStringLiteral("StringGrid"));
+  StringGrid->setModel(model_);
+  StringGrid->setItemDelegate(new TLogCellDelegate(*this));
+  StringGrid->horizontalHeader()->hide();
+  StringGrid->verticalHeader()->hide();
+  StringGrid->horizontalHeader()->setMinimumSectionSize(0);
+  StringGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGrid->verticalHeader()->setMinimumSectionSize(kRowHeight);
+  StringGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  StringGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGrid->setShowGrid(false);
+  StringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  StringGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  StringGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  StringGrid->setWordWrap(false);
+  StringGrid->setTabKeyNavigation(false);
+  QPalette palette = StringGrid->palette();
+  palette.setColor(QPalette::Base, Qt::black);
+  StringGrid->setPalette(palette);
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPixelSize(kFontPixels);
+  // The log's font is a bitmap face on the bench it comes from: no smoothing.
+  font.setStyleStrategy(QFont::NoAntialias);
+  StringGrid->setFont(font);
+  StringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  StringGrid->installEventFilter(this);
+  StringGrid->viewport()->setMouseTracking(false);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  for (QLabel*& label : statusPanels_) {
+    label = new QLabel(StatusBar);
+    label->setFixedWidth(100);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    StatusBar->addWidget(label);
+  }
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Panel);
+  layout->addWidget(StringGrid, 1);
+  layout->addWidget(StatusBar);
+
+  copyAction_ = new QAction(QStringLiteral("&Copy"), this);
+  copyAction_->setShortcut(QKeySequence::Copy);
+  copyAction_->setShortcutContext(Qt::WidgetShortcut);
+  saveAsAction_ = new QAction(QStringLiteral("Save &As..."), this);
+  connect(copyAction_, &QAction::triggered, this, &TLoggerForm::CopySelection);
+  connect(saveAsAction_, &QAction::triggered, this, &TLoggerForm::SaveAs);
+  connect(StringGrid, &QWidget::customContextMenuRequested, this, &TLoggerForm::ShowContextMenu);
+
+  connect(TxCheckBox, &QCheckBox::toggled, this, [this](bool on) { core_.txEnabled = on; });
+  connect(RxCheckBox, &QCheckBox::toggled, this, [this](bool on) { core_.rxEnabled = on; });
+  connect(MarkBox, &QComboBox::currentIndexChanged, this, &TLoggerForm::MarkBoxChange);
+  connect(SpeedButtonMark, &QToolButton::clicked, this, &TLoggerForm::SpeedButtonMarkClick);
+
+  ClearPanel();
+}
+
+TLoggerForm::~TLoggerForm() = default;
+
+int TLoggerForm::MarkEntry() const { return MarkBox->currentIndex(); }
+bool TLoggerForm::MarkDown() const { return SpeedButtonMark->isChecked(); }
+
+void TLoggerForm::ReceivePacket(uint8_t* bytes, int count, double time) {
+  if (!core_.Receive(bytes, count, time)) return;
+  model_->RowsMoved();
+  ScrollToBottom();
+}
+
+void TLoggerForm::ReceiveLinkErrors(const uint8_t* bytes, int count) {
+  core_.ReceiveLinkErrors(bytes, count);
+  ShowCounters();
+}
+
+void TLoggerForm::LoadFromIni(TIniFile& ini, int index) {
+  const std::string section = std::to_string(index);
+  int mark = ini.ReadInteger(section, "MARK", 0);
+  if (mark < 0 || mark >= MarkBox->count()) mark = 0;
+  MarkBox->setCurrentIndex(mark);
+  TxCheckBox->setChecked(ini.ReadBool(section, "TX", false));
+  RxCheckBox->setChecked(ini.ReadBool(section, "RX", false));
+  LoadBounds(ini, index);
+}
+
+void TLoggerForm::SaveToIni(TIniFile& ini, int index) {
+  const std::string section = std::to_string(index);
+  ini.WriteInteger(section, "MARK", MarkBox->currentIndex());
+  ini.WriteBool(section, "TX", TxCheckBox->isChecked());
+  ini.WriteBool(section, "RX", RxCheckBox->isChecked());
+  SaveBounds(ini, index);
+}
+
+void TLoggerForm::ClearPanel() {
+  core_.Clear();
+  ShowCounters();
+  model_->RowsMoved();
+  ScrollToBottom();
+}
+
+void TLoggerForm::MarkBoxChange() {
+  setWindowTitle(QStringLiteral("UART Log Window"));
+  if (MarkDown()) StringGrid->viewport()->update();
+}
+
+void TLoggerForm::SpeedButtonMarkClick() { StringGrid->viewport()->update(); }
+
+void TLoggerForm::FormResize() {
+  QHeaderView* header = StringGrid->horizontalHeader();
+  int others = 0;
+  for (int c = 0; c < kLogColumns; ++c) {
+    if (c == 4) continue;
+    header->resizeSection(c, kFixedColumnWidths[c]);
+    others += kFixedColumnWidths[c];
+  }
+  header->resizeSection(4, std::max(0, StringGrid->width() - others - 24));
+  ScrollToBottom();
+}
+
+void TLoggerForm::showEvent(QShowEvent* event) {
+  TQProbarForm::showEvent(event);
+  setWindowTitle(QStringLiteral("UART Log Window"));
+  FormResize();
+}
+
+void TLoggerForm::resizeEvent(QResizeEvent* event) {
+  TQProbarForm::resizeEvent(event);
+  FormResize();
+}
+
+void TLoggerForm::ShowCounters() {
+  const TLinkErrorCounters& counters = core_.Counters();
+  for (int i = 0; i < 4; ++i) statusPanels_[i]->setText(Latin1(counters.PanelText(i)));
+}
+
+void TLoggerForm::ScrollToBottom() {
+  QScrollBar* bar = StringGrid->verticalScrollBar();
+  if (bar->value() != bar->maximum()) StringGrid->scrollToBottom();
+}
+
+QString TLoggerForm::SelectedLinesText() const {
+  QModelIndexList rows = StringGrid->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::string text;
+  for (const QModelIndex& index : rows) {
+    const std::string line = core_.RowText(index.row());
+    if (line.empty()) continue;
+    text += line;
+    text += '\n';
+  }
+  return Latin1(text);
+}
+
+void TLoggerForm::CopySelection() {
+  const QString text = SelectedLinesText();
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TLoggerForm::SaveLinesToFile(const QString& path) const {
+  const std::string text = core_.AllLinesText();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+      !file.commit()) {
+    throw std::runtime_error("Cannot write the file \"" + path.toStdString() +
+                             "\": " + file.errorString().toStdString());
+  }
+}
+
+void TLoggerForm::SaveAs() {
+  const QString path = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Save As"), QString(),
+      QStringLiteral("Text files (*.txt);;All files (*)"));
+  if (path.isEmpty()) return;
+  try {
+    SaveLinesToFile(path);
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, QStringLiteral("Error"), QString::fromStdString(e.what()));
+  }
+}
+
+void TLoggerForm::ShowContextMenu(const QPoint& pos) {
+  QMenu menu(this);
+  copyAction_->setEnabled(StringGrid->selectionModel()->hasSelection());
+  menu.addAction(copyAction_);
+  menu.addAction(saveAsAction_);
+  menu.exec(StringGrid->viewport()->mapToGlobal(pos));
+}
+
+bool TLoggerForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StringGrid &&
+      (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Copy)) {
+      event->accept();
+      if (event->type() == QEvent::KeyPress) CopySelection();
+      return true;
+    }
+  }
+  return TQProbarForm::eventFilter(watched, event);
+}
+
+}  // namespace probar

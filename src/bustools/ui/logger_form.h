@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+#include "bustools/log_model.h"
+#include "shell/ui/qprobar_form.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QStatusBar;
+class QTableView;
+class QToolButton;
+
+namespace probar {
+
+class TLoggerForm;
+
+// The log window's 200 lines as a table model over the core's ring. Display texts are the
+// cell texts without their markers.
+class TLogTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit TLogTableModel(const TLogCore& core, QObject* parent = nullptr);
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  const TLogLine& Line(int row) const { return core_.Lines().Row(row); }
+  // Every row changed (a line was added and the others moved up, or all were emptied).
+  void RowsMoved();
+
+ private:
+  const TLogCore& core_;
+};
+
+// Paints a log cell: black background (gray when highlighted), the text in its marker's
+// colour at the cell's top-left corner, clipped to the cell.
+class TLogCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit TLogCellDelegate(TLoggerForm& form);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+
+ private:
+  TLoggerForm& form_;
+};
+
+// The traffic log window.
+class TLoggerForm : public TQProbarForm {
+  Q_OBJECT
+ public:
+  TLoggerForm(QWidget* parent, SendCallback send);
+  ~TLoggerForm() override;
+
+  void ReceivePacket(uint8_t* bytes, int count, double time) override;
+  void ReceiveLinkErrors(const uint8_t* bytes, int count) override;
+  void LoadFromIni(TIniFile& ini, int index) override;
+  void SaveToIni(TIniFile& ini, int index) override;
+  void ClearPanel() override;
+
+  void MarkBoxChange();
+  void SpeedButtonMarkClick();
+  void FormResize();
+
+  // The selected lines as text (tab-separated columns, one line each) to the clipboard.
+  void CopySelection();
+  // Writes the shown lines to a text file; throws std::runtime_error when it cannot.
+  void SaveLinesToFile(const QString& path) const;
+  // Asks for a file name, then SaveLinesToFile.
+  void SaveAs();
+
+  const TLogCore& Core() const { return core_; }
+  // Mark entry chosen and "Mark" down: the highlight is on.
+  int MarkEntry() const;
+  bool MarkDown() const;
+
+  QWidget* Panel;
+  QCheckBox* TxCheckBox;
+  QCheckBox* RxCheckBox;
+  QComboBox* MarkBox;
+  QToolButton* SpeedButtonMark;
+  QTableView* StringGrid;
+  QStatusBar* StatusBar;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ShowCounters();
+  void ScrollToBottom();
+  void ShowContextMenu(const QPoint& pos);
+  QString SelectedLinesText() const;
+
+  TLogCore core_;
+  TLogTableModel* model_;
+  QLabel* statusPanels_[4];
+  QAction* copyAction_;
+  QAction* saveAsAction_;
+};
+
+}  // namespace probar
