@@ -114,8 +114,7 @@ void TDlgCommandEdit::setVisible(bool visible) {
   }
   QDialog::setVisible(visible);
   if (!visible) return;
-  savedStart_ = static_cast<int>(EdtData->text().size());
-  savedLength_ = 0;
+  dataLeft_ = false;
   if (EdtName->text().isEmpty()) {
     EdtName->setFocus(Qt::OtherFocusReason);
   } else {
@@ -140,7 +139,7 @@ void TDlgCommandEdit::BtnClearClick() {
 void TDlgCommandEdit::InsertPair(const QString& pair) {
   int start = savedStart_;
   int length = savedLength_;
-  if (EdtData->hasFocus()) {
+  if (!dataLeft_) {
     start = EdtData->hasSelectedText() ? EdtData->selectionStart() : EdtData->cursorPosition();
     length = static_cast<int>(EdtData->selectedText().size());
   }
@@ -154,7 +153,9 @@ void TDlgCommandEdit::InsertPair(const QString& pair) {
 }
 
 bool TDlgCommandEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == EdtData && event->type() == QEvent::FocusIn) dataLeft_ = false;
   if (watched == EdtData && event->type() == QEvent::FocusOut) {
+    dataLeft_ = true;
     savedStart_ =
         EdtData->hasSelectedText() ? EdtData->selectionStart() : EdtData->cursorPosition();
     savedLength_ = static_cast<int>(EdtData->selectedText().size());

@@ -47,8 +47,9 @@ class TDlgCommandEdit : public QDialog {
   // Puts a pair of marks over the data field's selection, the caret between them.
   void InsertPair(const QString& pair);
 
-  // The data field's selection as it was when the field last lost the focus (a line edit
-  // drops its selection then, but the buttons act on it).
+  // The data field's selection as it was when the field last lost the focus: a line edit
+  // drops its selection then, but the buttons act on it.
+  bool dataLeft_ = false;
   int savedStart_ = 0;
   int savedLength_ = 0;
 };

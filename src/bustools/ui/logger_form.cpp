@@ -268,11 +268,6 @@ void TLoggerForm::showEvent(QShowEvent* event) {
   FormResize();
 }
 
-void TLoggerForm::resizeEvent(QResizeEvent* event) {
-  TQProbarForm::resizeEvent(event);
-  FormResize();
-}
-
 void TLoggerForm::ShowCounters() {
   const TLinkErrorCounters& counters = core_.Counters();
   for (int i = 0; i < 4; ++i) statusPanels_[i]->setText(Latin1(counters.PanelText(i)));
@@ -334,6 +329,8 @@ void TLoggerForm::ShowContextMenu(const QPoint& pos) {
 }
 
 bool TLoggerForm::eventFilter(QObject* watched, QEvent* event) {
+  // The grid follows the window's size; its columns follow the grid.
+  if (watched == StringGrid && event->type() == QEvent::Resize) FormResize();
   if (watched == StringGrid &&
       (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
     auto* key = static_cast<QKeyEvent*>(event);

@@ -104,6 +104,7 @@ TTerminalForm::TTerminalForm(QWidget* parent, SendCallback send)
   StringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid->setWordWrap(false);
   StringGrid->setTabKeyNavigation(false);
+  StringGrid->installEventFilter(this);
 
   auto button = [this](const char* name, const char* text) {
     auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -297,9 +298,10 @@ void TTerminalForm::FormResize() {
   header->resizeSection(2, std::max(0, StringGrid->width() - 18 - 80 - 40 - 18));
 }
 
-void TTerminalForm::resizeEvent(QResizeEvent* event) {
-  TQProbarForm::resizeEvent(event);
-  FormResize();
+bool TTerminalForm::eventFilter(QObject* watched, QEvent* event) {
+  // The grid follows the window's size; its columns follow the grid.
+  if (watched == StringGrid && event->type() == QEvent::Resize) FormResize();
+  return TQProbarForm::eventFilter(watched, event);
 }
 
 bool TTerminalForm::SequencerDown() const { return SpeedButtonSequencer->isChecked(); }

@@ -80,7 +80,7 @@ class TTerminalForm : public TQProbarForm, private TSequencerHost {
   QTimer* SequencerTimer;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The command edit dialog for a row: Send results send and show it again, OK writes back.
