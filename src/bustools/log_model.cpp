@@ -96,6 +96,7 @@ char TLogLine::Marker(int column) const {
 void TLogLine::Clear() {
   for (auto& cell : cells) cell.clear();
   markValue = 255;
+  serial = 0;
 }
 
 void FormatLogLine(TLogLine& line, TLogDirection direction, const uint8_t* bytes, int count,
@@ -190,6 +191,7 @@ std::string TLinkErrorCounters::PanelText(int panel) const {
 TLogLine& TLogRing::PushLine() {
   TLogLine& line = lines_[top_];
   top_ = (top_ + 1) % kLogRows;
+  line.serial = ++serial_;
   return line;
 }
 

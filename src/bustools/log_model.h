@@ -39,6 +39,8 @@ struct TLogLine {
   std::array<std::string, kLogColumns> cells;
   // Byte 1 as the highlight reads it from column 2: 255 when the line has no byte 1.
   int markValue = 255;
+  // Changes whenever the line is rewritten (views cache what they made of a line by it).
+  uint64_t serial = 0;
 
   bool Empty() const { return cells[0].empty(); }
   // A cell's text without its marker.
@@ -85,12 +87,15 @@ class TLogRing {
   // was at row 0 is lost. The returned line keeps its string capacity, so a steady stream
   // of lines allocates nothing.
   TLogLine& PushLine();
-  const TLogLine& Row(int row) const { return lines_[(top_ + row) % kLogRows]; }
+  const TLogLine& Row(int row) const { return lines_[Slot(row)]; }
+  // The storage place of the line shown in row; it stays with the line while it moves up.
+  int Slot(int row) const { return (top_ + row) % kLogRows; }
   void Clear();
 
  private:
   std::array<TLogLine, kLogRows> lines_{};
   int top_ = 0;
+  uint64_t serial_ = 0;
 };
 
 // What the log window does with packets, without the window.

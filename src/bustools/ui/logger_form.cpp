@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kRowHeight = 14;
 constexpr int kFontPixels = 13;
+constexpr int kRefreshInterval = 20;
 constexpr int kFixedColumnWidths[kLogColumns] = {80, 16, 16, 16, 0, 176};
 
 QString Latin1(std::string_view text) {
@@ -63,6 +65,21 @@ QVariant TLogTableModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+const QStaticText& TLogTableModel::CellText(int row, int column, const QFont& font) const {
+  const TLogLine& line = Line(row);
+  TLaidOutLine& laidOut = laidOut_[core_.Lines().Slot(row)];
+  if (laidOut.serial != line.serial || laidOut.serial == 0) {
+    for (int c = 0; c < kLogColumns; ++c) {
+      QStaticText& text = laidOut.cells[c];
+      text.setTextFormat(Qt::PlainText);
+      text.setText(Latin1(line.Text(c)));
+      text.prepare(QTransform(), font);
+    }
+    laidOut.serial = line.serial;
+  }
+  return laidOut.cells[column];
+}
+
 void TLogTableModel::RowsMoved() {
   emit dataChanged(index(0, 0), index(kLogRows - 1, kLogColumns - 1), {Qt::DisplayRole});
 }
@@ -81,11 +98,17 @@ void TLogCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const bool highlighted = LogCellHighlighted(line, column, form_.MarkEntry(), form_.MarkDown());
   painter->fillRect(rect, ToQColor(highlighted ? kLogHighlight : kLogBackground));
 
-  const std::string_view text = line.Text(column);
-  if (!text.empty()) {
+  if (!line.Text(column).empty()) {
+    const QStaticText& text = model->CellText(index.row(), column, option.font);
     painter->setFont(option.font);
     painter->setPen(ToQColor(LogTextColor(line.Marker(column), column)));
-    painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Latin1(text));
+    const bool fits = text.size().width() <= rect.width() && text.size().height() <= rect.height();
+    if (!fits) {
+      painter->save();
+      painter->setClipRect(rect, Qt::IntersectClip);
+    }
+    painter->drawStaticText(rect.topLeft(), text);
+    if (!fits) painter->restore();
   }
 
   // The selected lines (for copying) get a dotted frame; their colours stay as they are.
@@ -194,6 +217,11 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
   connect(saveAsAction_, &QAction::triggered, this, &TLoggerForm::SaveAs);
   connect(StringGrid, &QWidget::customContextMenuRequested, this, &TLoggerForm::ShowContextMenu);
 
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setSingleShot(true);
+  refreshTimer_->setInterval(kRefreshInterval);
+  connect(refreshTimer_, &QTimer::timeout, this, &TLoggerForm::RefreshTimerTimer);
+
   connect(TxCheckBox, &QCheckBox::toggled, this, [this](bool on) { core_.txEnabled = on; });
   connect(RxCheckBox, &QCheckBox::toggled, this, [this](bool on) { core_.rxEnabled = on; });
   connect(MarkBox, &QComboBox::currentIndexChanged, this, &TLoggerForm::MarkBoxChange);
@@ -209,8 +237,24 @@ bool TLoggerForm::MarkDown() const { return SpeedButtonMark->isChecked(); }
 
 void TLoggerForm::ReceivePacket(uint8_t* bytes, int count, double time) {
   if (!core_.Receive(bytes, count, time)) return;
+  if (refreshTimer_->isActive()) {
+    refreshPending_ = true;
+    return;
+  }
+  RefreshLines();
+  refreshTimer_->start();
+}
+
+void TLoggerForm::RefreshLines() {
+  refreshPending_ = false;
   model_->RowsMoved();
   ScrollToBottom();
+}
+
+void TLoggerForm::RefreshTimerTimer() {
+  if (!refreshPending_) return;
+  RefreshLines();
+  refreshTimer_->start();
 }
 
 void TLoggerForm::ReceiveLinkErrors(const uint8_t* bytes, int count) {
@@ -239,8 +283,7 @@ void TLoggerForm::SaveToIni(TIniFile& ini, int index) {
 void TLoggerForm::ClearPanel() {
   core_.Clear();
   ShowCounters();
-  model_->RowsMoved();
-  ScrollToBottom();
+  RefreshLines();
 }
 
 void TLoggerForm::MarkBoxChange() {

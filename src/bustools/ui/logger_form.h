@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+#include <array>
 
 #include "bustools/log_model.h"
 #include "shell/ui/qprobar_form.h"
@@ -12,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QStatusBar;
 class QTableView;
+class QTimer;
 class QToolButton;
 
 namespace probar {
@@ -29,11 +32,19 @@ class TLogTableModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
   const TLogLine& Line(int row) const { return core_.Lines().Row(row); }
+  // A cell's text laid out for drawing in font; kept until its line is rewritten, since a
+  // line keeps its texts while it moves up the window.
+  const QStaticText& CellText(int row, int column, const QFont& font) const;
   // Every row changed (a line was added and the others moved up, or all were emptied).
   void RowsMoved();
 
  private:
+  struct TLaidOutLine {
+    uint64_t serial = 0;
+    std::array<QStaticText, kLogColumns> cells;
+  };
   const TLogCore& core_;
+  mutable std::array<TLaidOutLine, kLogRows> laidOut_;
 };
 
 // Paints a log cell: black background (gray when highlighted), the text in its marker's
@@ -93,6 +104,10 @@ class TLoggerForm : public TQProbarForm {
  private:
   void ShowCounters();
   void ScrollToBottom();
+  // Shows the lines added since the last refresh: the rows are repainted and the newest
+  // line is scrolled into view.
+  void RefreshLines();
+  void RefreshTimerTimer();
   void ShowContextMenu(const QPoint& pos);
   QString SelectedLinesText() const;
 
@@ -101,6 +116,10 @@ class TLoggerForm : public TQProbarForm {
   QLabel* statusPanels_[4];
   QAction* copyAction_;
   QAction* saveAsAction_;
+  // A fast stream of packets is shown at most every kRefreshInterval ms: the first line
+  // after a quiet spell at once, the lines that follow it together when the timer runs out.
+  QTimer* refreshTimer_;
+  bool refreshPending_ = false;
 };
 
 }  // namespace probar
