@@ -142,7 +142,7 @@ TEST_F(TManagerFixture, ResolvesFileAndUpdateWordByKind) {
       {"K12+4 1.05", "K12-4.a90", "K12+4 1.05", "NO"},
       {"K12+4 1.10", "K12-4.a90", "K12+4 1.05", "NO"},
       {"K12*4 0.80", "K12-4.a90", "K12+4 1.05", "YES"},  // a boot loader answers for its application
-      {"K12-4 1.00", "K12-4.a90", "File Not Found", ""},
+      {"K12-4 1.00", "K12-4.a90", firmware.File("K12-4.a90"), "NO "},  // no text of its own: the path
       {"K99+9 1.00", "Unknown", "File Not Found", ""},
       {"K12", "Unknown", "File Not Found", ""},  // too short to name a file
   };
