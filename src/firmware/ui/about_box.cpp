@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "firmware/firmware_folder.h"
 #include "firmware/hex_image.h"
@@ -96,6 +97,7 @@ void TAboutBox::FormDblClick() {
 
 void TAboutBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   FormShow();
 }
 
