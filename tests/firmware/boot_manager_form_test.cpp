@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -105,6 +107,21 @@ TEST_F(TFormFixture, IsARegisteredPanelOfFixedWidth) {
   EXPECT_EQ(bm->ButtonScan()->text(), QStringLiteral("Scan Version"));
   EXPECT_EQ(bm->ButtonProgramm()->text(), QStringLiteral("Update Selected"));
   EXPECT_EQ(bm->ButtonScan()->size(), QSize(97, 34));
+}
+
+TEST_F(TFormFixture, HostingWindowCannotChangeTheWidth) {
+  QMdiArea area;
+  area.resize(1200, 800);
+  auto* panel = new TBootManagerForm(nullptr, {});
+  QMdiSubWindow* host = area.addSubWindow(panel);
+  area.show();
+  host->show();
+  const QMargins frame = host->contentsMargins();
+  for (int width : {1000, 300}) {
+    host->resize(width, 400);
+    EXPECT_EQ(panel->width(), 624);
+    EXPECT_EQ(host->width(), 624 + frame.left() + frame.right());
+  }
 }
 
 TEST_F(TFormFixture, ShowingSendsTheQueryAndRepliesFillTheGrid) {

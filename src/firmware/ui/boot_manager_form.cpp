@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -157,10 +158,20 @@ TBootManagerForm::TBootManagerForm(QWidget* parent, SendCallback send) : TQProba
 TBootManagerForm::~TBootManagerForm() {
   bootLoaderTimer_.stop();
   checkVersionTableTimer_.stop();
+  // The grid paints and reports through the manager: it goes first.
+  delete grid_;
+  grid_ = nullptr;
 }
 
 void TBootManagerForm::showEvent(QShowEvent* event) {
   TQProbarForm::showEvent(event);
+  // The hosting window keeps the width too, whatever its frame adds.
+  if (QMdiSubWindow* host = Host()) {
+    const QMargins frame = host->contentsMargins();
+    const int width = TBootManager::kWindowWidth + frame.left() + frame.right();
+    host->setMinimumWidth(width);
+    host->setMaximumWidth(width);
+  }
   if (!shown_) {
     shown_ = true;
     FormShow();
@@ -228,7 +239,7 @@ void TBootManagerForm::StatusReported(TBootLoader::TState state, int percent) {
 }
 
 void TBootManagerForm::Refresh() {
-  if (!model_ || manager_->Revision() == shownRevision_) return;
+  if (!model_ || !grid_ || manager_->Revision() == shownRevision_) return;
   shownRevision_ = manager_->Revision();
   model_->Sync();
   syncingSelection_ = true;
