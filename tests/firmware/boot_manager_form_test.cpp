@@ -171,6 +171,16 @@ TEST_F(TFormFixture, VersionsCompareByTheUsersLocaleIgnoringCase) {
   ResolveAll();
   for (const TCase& c : cases) EXPECT_EQ(Shown(c.slot, 4), QString::fromLatin1(c.update)) << c.device;
   EXPECT_EQ(Shown(1, 3), QStringLiteral("K12+4 1.00"));  // the cell keeps the ten characters
+
+  // The words compare the same way, and "NO " is not "NO".
+  WriteFirmware("K14-4.a90", {"K14-4 1.00"});
+  Reply(6, "K14-4 1.00");
+  ResolveAll();
+  ASSERT_EQ(Shown(6, 4), QStringLiteral("NO "));
+  form->StringGridDblClick(6);
+  EXPECT_EQ(Shown(6, 4), QStringLiteral("NO "));
+  form->StringGridDblClick(2);
+  EXPECT_EQ(Shown(2, 4), QStringLiteral("YES"));
 }
 
 TEST_F(TFormFixture, RowsArePaintedByTheirUpdateWord) {
