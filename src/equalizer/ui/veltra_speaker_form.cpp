@@ -222,14 +222,22 @@ void TVeltraSpeakerForm::SetActive(bool active) {
 
 void TVeltraSpeakerForm::WatchHost() {
   QMdiSubWindow* host = Host();
-  if (host == watchedHost_) return;
-  if (watchedHost_) disconnect(watchedHost_, nullptr, this, nullptr);
-  watchedHost_ = host;
+  if (host != watchedHost_) {
+    if (watchedHost_) disconnect(watchedHost_, nullptr, this, nullptr);
+    if (watchedArea_) disconnect(watchedArea_, nullptr, this, nullptr);
+    watchedHost_ = host;
+    watchedArea_ = host ? host->mdiArea() : nullptr;
+    if (host) connect(host, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateActive(); });
+    if (watchedArea_) connect(watchedArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateActive(); });
+  }
+  UpdateActive();
+}
+
+void TVeltraSpeakerForm::UpdateActive() {
+  QMdiSubWindow* host = watchedHost_;
   if (!host) return;
-  connect(host, &QMdiSubWindow::windowStateChanged, this,
-          [this](Qt::WindowStates, Qt::WindowStates now) { SetActive(now.testFlag(Qt::WindowActive)); });
-  connect(host, &QObject::destroyed, this, [this] { watchedHost_ = nullptr; });
-  SetActive(host->windowState().testFlag(Qt::WindowActive));
+  QMdiArea* area = host->mdiArea();
+  SetActive(area ? area->currentSubWindow() == host : host->windowState().testFlag(Qt::WindowActive));
 }
 
 bool TVeltraSpeakerForm::event(QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -12,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
 
@@ -40,9 +42,10 @@ class TVeltraSpeakerForm : public TQProbarForm {
   TPlotter& Plotter() { return plotter_; }
   TPlotterPen* TotalCurve() const { return totalCurve_; }
 
-  // Whether the panel is the active window of the main window: the hosting sub-window's
-  // activation sets it (for a panel on its own, the window's activation). Becoming active marks
-  // every band pending and sends the maximum output.
+  // Whether the panel is the active window of the main window: its sub-window is the MDI area's
+  // current one (which it stays while another program has the focus); a panel on its own follows
+  // its window's activation. Becoming active marks every band pending and sends the maximum
+  // output.
   bool IsActive() const { return active_; }
   void SetActive(bool active);
 
@@ -86,6 +89,7 @@ class TVeltraSpeakerForm : public TQProbarForm {
   void PaperResize();
   void DrawPlot();
   void WatchHost();
+  void UpdateActive();
   void SetCaption(const QString& path);
 
   QPushButton* loadButton_;
@@ -107,7 +111,8 @@ class TVeltraSpeakerForm : public TQProbarForm {
   uint8_t txBuffer_[kBandPacketSize] = {};
   bool shown_ = false;
   bool active_ = false;
-  QMdiSubWindow* watchedHost_ = nullptr;
+  QPointer<QMdiSubWindow> watchedHost_;
+  QPointer<QMdiArea> watchedArea_;
   QString openFileName_;
   QString saveFileName_;
 };
