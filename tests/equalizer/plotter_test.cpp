@@ -189,6 +189,14 @@ TEST(Plotter, Scaling) {
   EXPECT_FLOAT_EQ(plotter.ScaleY(10.0f), 20.0f);
   EXPECT_FLOAT_EQ(plotter.ScaleY(0.0f), 70.0f);
   EXPECT_FLOAT_EQ(plotter.ScaleY(-10.0f), 120.0f);
+
+  // A frequency range that starts at 0 Hz has no logarithmic grid (and must not loop forever).
+  canvas = {};
+  plotter.SetRanges(0.0f, 1000.0f, -1.5f, 1.0f);
+  plotter.Draw(250, 150);
+  ASSERT_EQ(canvas.texts.size(), 3u);  // -1dB, 0dB, 1dB
+  EXPECT_EQ(canvas.texts[0].text, "-1dB");
+  EXPECT_EQ(canvas.lines.size(), 3u);
 }
 
 }  // namespace
