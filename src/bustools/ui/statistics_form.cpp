@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/ui/painter_canvas.h"
 
@@ -133,7 +134,9 @@ class TStatisticsHeader : public QHeaderView {
       painter->setRenderHint(QPainter::Antialiasing, false);
       painter->setPen(Qt::NoPen);
       painter->setBrush(Qt::white);
-      const int x = rect.right() - 10, y = rect.top() + 5;
+      // After the heading's text where there is room, else at the cell's right edge.
+      const int x = std::min(rect.left() + fontMetrics().horizontalAdvance(text) + 4, rect.right() - 9);
+      const int y = rect.top() + 5;
       QPolygon mark;
       if (table_.SortDescending())
         mark << QPoint(x, y) << QPoint(x + 7, y) << QPoint(x + 3, y + 5);
@@ -249,6 +252,8 @@ void TStatisticsForm::StringGridHeaderClick(int column) {
   grid_->horizontalHeader()->viewport()->update();
   if (moved && grid_->currentIndex().isValid()) grid_->scrollTo(grid_->currentIndex());
 }
+
+QSize TStatisticsForm::sizeHint() const { return {420, 400}; }
 
 void TStatisticsForm::FormResize() {
   const int width = TStatisticsTable::ColumnWidth(Bounds().width());

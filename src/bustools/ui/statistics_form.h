@@ -25,6 +25,7 @@ class TStatisticsForm : public TQProbarForm {
   ~TStatisticsForm() override;
 
   void ReceivePacket(uint8_t* bytes, int count, double time) override;
+  QSize sizeHint() const override;
 
   // Replaces the "Are you shure?" question box (tests answer it without a dialog).
   void SetConfirmation(ConfirmFunction confirm) { confirm_ = std::move(confirm); }
