@@ -88,10 +88,12 @@ TEST_F(TerminalTest, GridLayout) {
                          form->SpeedButtonSequencer, form->BtnSend})
     EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
   const QHeaderView* header = form->StringGrid->horizontalHeader();
-  EXPECT_EQ(header->sectionSize(0), 18);
+  const int numbers = header->sectionSize(0);
+  EXPECT_GE(numbers, 18);
+  EXPECT_GE(numbers, form->StringGrid->fontMetrics().horizontalAdvance("30") + 6);
   EXPECT_EQ(header->sectionSize(1), 80);
   EXPECT_EQ(header->sectionSize(3), 40);
-  EXPECT_EQ(header->sectionSize(2), form->StringGrid->width() - 156);
+  EXPECT_EQ(header->sectionSize(2), form->StringGrid->width() - numbers - 138);
 }
 
 TEST_F(TerminalTest, SendsTheSelectedRow) {

@@ -54,6 +54,7 @@ QVariant TCommandTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) return QString::number(row);
     if (role == Qt::BackgroundRole) return QApplication::palette().button();
     if (role == Qt::ForegroundRole) return QApplication::palette().buttonText();
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
   }
   if (role == Qt::DisplayRole) return table_.Cell(row, index.column() - 1);
@@ -84,7 +85,7 @@ void TCommandTableModel::RowsChanged(int first, int last) {
 TTerminalForm::TTerminalForm(QWidget* parent, SendCallback send)
     : TQProbarForm(parent, std::move(send)) {
   setWindowTitle(QStringLiteral("Terminal/Sequencer"));
-  setMinimumSize(328, 200);
+  setMinimumSize(328, 213);
   resize(360, 320);
 
   model_ = new TCommandTableModel(table_, this);
@@ -292,10 +293,14 @@ void TTerminalForm::SequencerTimerTimer() { sequencer_.Step(*this); }
 
 void TTerminalForm::FormResize() {
   QHeaderView* header = StringGrid->horizontalHeader();
-  header->resizeSection(0, 18);
+  // The number column is 18 pixels wide, or as wide as the grid's font needs for "30"
+  // (with the item margins) where that font is larger.
+  const int numbers =
+      std::max(18, StringGrid->fontMetrics().horizontalAdvance(QStringLiteral("30")) + 8);
+  header->resizeSection(0, numbers);
   header->resizeSection(1, 80);
   header->resizeSection(3, 40);
-  header->resizeSection(2, std::max(0, StringGrid->width() - 18 - 80 - 40 - 18));
+  header->resizeSection(2, std::max(0, StringGrid->width() - numbers - 80 - 40 - 18));
 }
 
 bool TTerminalForm::eventFilter(QObject* watched, QEvent* event) {
