@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +131,16 @@ TEST_F(LogFormTest, The201stPacketPushesTheFirstOut) {
   form->ClearPanel();
   EXPECT_EQ(Cell(0, 2), "");
   EXPECT_EQ(Cell(kLast, 2), "");
+}
+
+TEST_F(LogFormTest, BurstOfPacketsIsShownOnceTheRefreshIsDue) {
+  QSignalSpy refreshes(form->StringGrid->model(), &QAbstractItemModel::dataChanged);
+  Receive({0x56, 0x01, 0x00, 0x57});
+  EXPECT_EQ(refreshes.count(), 1) << "the first line after a quiet spell shows at once";
+  for (int i = 0; i < 30; ++i) Receive({0x56, 0x02, 0x00, 0x54});
+  EXPECT_EQ(Cell(kLast, 2), "02") << "the lines are there before they are painted";
+  EXPECT_EQ(refreshes.count(), 1) << "the burst waits for the refresh";
+  EXPECT_TRUE(test::WaitUntil([&] { return refreshes.count() == 2; }));
 }
 
 TEST_F(LogFormTest, HighlightIsDrawnGray) {
