@@ -299,6 +299,28 @@ TEST_F(TerminalTest, WorkspaceRoundTripKeepsBlanks) {
   EXPECT_EQ(other.StringGrid->currentIndex().column(), 1);
 }
 
+TEST_F(TerminalTest, WorkspaceKeepsCharactersBeyondLatin1) {
+  // Written as "?" the string would come back sending 3F, a byte the user never typed.
+  const QString euro = QString::fromUtf8("\"\u20ac\"");
+  const QString latin = QString::fromUtf8("\"\u00c3\u0082\"");  // Latin-1 that looks like UTF-8
+  form->SetCommand(1, QString::fromUtf8("Euro \u20ac"), euro, "1");
+  form->SetCommand(2, QString::fromUtf8("caf\u00e9"), latin, "1");
+  TIniFile ini;
+  form->SaveToIni(ini, 1);
+  EXPECT_EQ(ini.ReadString("1", "NAME2", ""), "#caf\xE9");
+  TTerminalForm other(nullptr, [this](const uint8_t* b, int n) { sent.emplace_back(b, b + n); });
+  other.SetErrorReporter([this](const QString& text) { errors << text; });
+  other.SetDialogRunner([](TDlgCommandEdit&) { return int(TDlgCommandEdit::mrCancel); });
+  other.LoadFromIni(ini, 1);
+  EXPECT_EQ(other.Commands().Cell(1, cfName), QString::fromUtf8("Euro \u20ac"));
+  EXPECT_EQ(other.Commands().Cell(1, cfData), euro);
+  EXPECT_EQ(other.Commands().Cell(2, cfName), QString::fromUtf8("caf\u00e9"));
+  EXPECT_EQ(other.Commands().Cell(2, cfData), latin);
+  other.BtnSend->click();
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(errors, QStringList{"Error in data string."});
+}
+
 // ---- the command edit dialog ------------------------------------------------------------
 
 namespace {

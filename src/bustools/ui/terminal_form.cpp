@@ -7,9 +7,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -30,6 +32,28 @@ std::optional<std::string> SingleByteText(const QString& text) {
     bytes.push_back(static_cast<char>(c.unicode()));
   }
   return bytes;
+}
+
+// Workspace text of a cell: Latin-1 like the rest of the file. A text with a character that
+// Latin-1 cannot hold is written as UTF-8 instead, so that it comes back as typed (and a
+// data string keeps its error) rather than with "?" in its place.
+std::string WorkspaceText(const QString& text) {
+  const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+  const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString FromWorkspaceText(const std::string& value) {
+  const QString latin1 = QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
+  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }))
+    return latin1;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
+  if (utf8.hasError()) return latin1;
+  // Only text that Latin-1 could not hold was written as UTF-8.
+  const bool beyondLatin1 =
+      std::any_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() > 0xFF; });
+  return beyondLatin1 ? decoded : latin1;
 }
 
 }  // namespace
@@ -169,7 +193,7 @@ void TTerminalForm::LoadFromIni(TIniFile& ini, int index) {
     for (int f = 0; f < 3; ++f) {
       std::string value = ini.ReadString(section, kKeys[f] + std::to_string(r), "");
       if (!value.empty()) value.erase(0, 1);
-      table_.SetCell(r, f, QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())));
+      table_.SetCell(r, f, FromWorkspaceText(value));
     }
   }
   model_->RowsChanged(1, kCommandRows);
@@ -182,9 +206,7 @@ void TTerminalForm::SaveToIni(TIniFile& ini, int index) {
   static const char* const kKeys[3] = {"NAME", "DATA", "WAIT"};
   for (int r = 1; r <= kCommandRows; ++r) {
     for (int f = 0; f < 3; ++f) {
-      const QByteArray text = table_.Cell(r, f).toLatin1();
-      ini.WriteString(section, kKeys[f] + std::to_string(r),
-                      "#" + std::string(text.constData(), static_cast<size_t>(text.size())));
+      ini.WriteString(section, kKeys[f] + std::to_string(r), "#" + WorkspaceText(table_.Cell(r, f)));
     }
   }
 }
