@@ -215,11 +215,11 @@ void TBusSimulator::StartPeriodic() {
   if (config_.streamRate > 0) {
     auto job = std::make_shared<std::function<void()>>();
     *job = [this, job] {
-      SendStreamPacket();
-      // Never more than the line carries: the next packet waits at least the time of the
-      // longest stream frame (8 bytes and the check byte).
-      const int64_t interval = std::max<int64_t>(
-          static_cast<int64_t>(1e6 / config_.streamRate), LineTimeUs(9 * 3 + 1));
+      const int characters = SendStreamPacket();
+      // Never more than the line carries: the next packet waits at least until this one
+      // has left.
+      const int64_t interval =
+          std::max<int64_t>(static_cast<int64_t>(1e6 / config_.streamRate), LineTimeUs(characters));
       Schedule(clockUs_ + interval, *job);
     };
     Schedule(300000, *job);
@@ -550,9 +550,10 @@ void TBusSimulator::SendLinkErrors() {
   }
 }
 
-void TBusSimulator::SendStreamPacket() {
+int TBusSimulator::SendStreamPacket() {
   // A CD player at work: a controller polls the drive, the drive reports its state and time.
-  if (config_.paced && outputFreeUs_ > clockUs_ + 500000) return;  // the line is full
+  if (config_.paced && outputFreeUs_ > clockUs_ + 500000) return 0;  // the line is full
+  const size_t queued = outputQueue_.size();
   const int step = streamStep_++;
   const int seconds = step / 2;
   const uint8_t track = static_cast<uint8_t>(1 + (seconds / 180) % 12);
@@ -570,6 +571,7 @@ void TBusSimulator::SendStreamPacket() {
       Send({kDriveEvent, 0xB3, 0x00, 0x00, static_cast<uint8_t>(Random() % 8)});  // EV_BLER
       break;
   }
+  return outputQueue_.size() > queued ? static_cast<int>(outputQueue_.back().text.size()) : 0;
 }
 
 }  // namespace probar::sim

@@ -156,7 +156,7 @@ class TBusSimulator {
   void SendStatus(int room);
   void SendReport(int room);
   void SendLinkErrors();
-  void SendStreamPacket();
+  int SendStreamPacket();  // the characters it queued
   uint32_t Random();
 
   TSimConfig config_;

@@ -134,7 +134,7 @@ std::vector<uint8_t> BuildFullImage(std::string_view versionText, int areaSize, 
     b = static_cast<uint8_t>(NextRandom(state));
     if (b == 0xFF) b = 0x7E;
   }
-  PutText(image, 0x100, versionText);
+  PutText(image, 0x20, versionText);
   StoreCrc(image);
   return image;
 }

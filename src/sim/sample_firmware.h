@@ -36,7 +36,7 @@ std::vector<TSampleFirmware> SampleFirmwareList();
 std::vector<uint8_t> BuildSampleImage(const TSampleFirmware& firmware, int areaSize = 32768);
 
 // An image of areaSize bytes without erased blocks (every chunk is sent in a download),
-// holding the version text at 0x100 and its CRC at the end.
+// holding the version text at 0x20 and its CRC at the end.
 std::vector<uint8_t> BuildFullImage(std::string_view versionText, int areaSize, uint32_t seed);
 
 // Writes every sample file into folder (created when missing). Throws std::runtime_error when
