@@ -144,6 +144,15 @@ void TBusSimulator::Advance(int64_t nowMs) {
   if (target > clockUs_) Pump(target);
 }
 
+int64_t TBusSimulator::NextEventMs() const {
+  int64_t next = kNever;
+  if (!outputQueue_.empty()) next = std::min(next, outputQueue_.front().endUs);
+  if (!input_.empty()) next = std::min(next, input_.front().endUs);
+  if (!timers_.empty()) next = std::min(next, timers_.begin()->first);
+  if (next == kNever) return -1;
+  return originMs_ + (next + 999) / 1000;
+}
+
 void TBusSimulator::Pump(int64_t untilUs) {
   // Output handlers may write; what they write is queued and handled by the loop below.
   if (pumping_) return;

@@ -101,6 +101,10 @@ class TBusSimulator {
   // the origin). Everything due by then happens in time order.
   void Advance(int64_t nowMs);
 
+  // When the next thing happens (in the caller's milliseconds, rounded up): a link can time
+  // its next Advance by it instead of polling. -1 when nothing is pending.
+  int64_t NextEventMs() const;
+
   void SetPaced(bool paced);
   const TSimConfig& Config() const { return config_; }
   // Simulated time since the origin, in microseconds.

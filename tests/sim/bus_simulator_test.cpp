@@ -235,7 +235,11 @@ TEST(BusSimulatorPacing, OutputLeavesAtLineRateAndInputArrivesAtLineRate) {
   const std::string query = EncodeFrame(kVersionQuery.data(), 5);
   h.sim.Write(query);
   EXPECT_TRUE(h.received.empty());
-  for (int ms = 1; ms <= 200; ++ms) h.sim.Advance(1000 + ms);
+  // Advancing to the announced times alone brings every answer.
+  for (int64_t next; (next = h.sim.NextEventMs()) >= 0;) {
+    ASSERT_LE(next, 1200);
+    h.sim.Advance(next);
+  }
   ASSERT_EQ(h.received.size(), 5u);
 
   // The query takes its line time to arrive, then each reply its own, back to back.
@@ -246,6 +250,7 @@ TEST(BusSimulatorPacing, OutputLeavesAtLineRateAndInputArrivesAtLineRate) {
     EXPECT_NEAR(static_cast<double>(r.atUs), static_cast<double>(expected), 5.0);
   }
   // 57600 baud at 10 bits per character: 5760 characters a second.
+  EXPECT_EQ(h.sim.NextEventMs(), -1);
   EXPECT_EQ(h.sim.LineTimeUs(5760), 1000000);
 
   TSimHarness fast;  // not paced: the answers come inside Write
