@@ -17,7 +17,18 @@
 using namespace probar;
 using namespace probar::sim;
 
-int main() {
+namespace {
+
+struct TResult {
+  bool done = false;
+  int writes = 0;
+  double phaseMs = 0;
+  double lineMs = 0;
+  double wholeMs = 0;
+  double wallMs = 0;
+};
+
+TResult RunDownload(int64_t stepMs, bool queued) {
   TSimConfig config = DefaultSimConfig();
   config.paced = true;
   config.linkErrorIntervalMs = 0;
@@ -30,36 +41,50 @@ int main() {
   const auto path = (folder / "K31-A.a90").string();
 
   test::TDownloadRig rig(config);
+  rig.stepMs = stepMs;
+  rig.queued = queued;
   const int area = rig.sim.AreaSize();
   std::ofstream(path, std::ios::binary) << IntelHexText(BuildFullImage("K31+A 1.20 streamer", area, 42));
 
-  // Characters of the programming phase: every chunk write and its acknowledgement.
   const auto wallStart = std::chrono::steady_clock::now();
   rig.Start(path, 0x01);
   rig.Run(10 * 60 * 1000);
-  const double wallMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+  TResult r;
+  r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
   std::filesystem::remove_all(folder);
 
-  if (rig.loader.State() != TBootLoader::lsDone) {
-    std::printf("download did not finish (state %d)\n", static_cast<int>(rig.loader.State()));
-    return 1;
-  }
-  const int writes = rig.SentCount(0x55, 0xC2);
-  // A chunk write is 22 bytes and the check byte, its acknowledgement 6 and the check byte:
-  // STX, three characters per byte less the last blank, ETX.
+  r.done = rig.loader.State() == TBootLoader::lsDone;
+  r.writes = rig.SentCount(0x55, 0xC2);
+  // A chunk write is 22 bytes and the check byte, its acknowledgement 6 and the check byte;
+  // a frame is STX, "%02X " per byte, the check byte's two digits and ETX.
   auto frameChars = [](int bytesWithCheck) { return 1 + bytesWithCheck * 3 - 1 + 1; };
-  const int64_t phaseChars = static_cast<int64_t>(writes) * (frameChars(23) + frameChars(7));
-  const double lineMs = static_cast<double>(rig.sim.LineTimeUs(phaseChars)) / 1000.0;
-  const double phaseMs = static_cast<double>(rig.lastAckAtUs - rig.geometryAtUs) / 1000.0;
+  const int64_t phaseChars = static_cast<int64_t>(r.writes) * (frameChars(23) + frameChars(7));
+  r.lineMs = static_cast<double>(rig.sim.LineTimeUs(phaseChars)) / 1000.0;
+  r.phaseMs = static_cast<double>(rig.lastAckAtUs - rig.geometryAtUs) / 1000.0;
+  r.wholeMs = static_cast<double>(rig.doneMs - rig.startMs);
+  return r;
+}
 
-  std::printf("area %d bytes, %d chunk writes (%lld characters both ways)\n", area, writes,
-              static_cast<long long>(phaseChars));
-  std::printf("programming phase  %10.1f ms (simulated)\n", phaseMs);
-  std::printf("pure line time     %10.1f ms\n", lineMs);
-  std::printf("ratio              %10.4f (target <= 1.1)\n", phaseMs / lineMs);
-  std::printf("whole download     %10.1f ms (simulated, 2000 ms ticks, Start to DONE)\n",
-              static_cast<double>(rig.doneMs - rig.startMs));
-  std::printf("simulation run     %10.1f ms (wall clock)\n", wallMs);
-  return phaseMs / lineMs <= 1.1 ? 0 : 1;
+void Print(const char* title, const TResult& r) {
+  std::printf("%s\n", title);
+  if (!r.done) {
+    std::printf("  download did not finish\n");
+    return;
+  }
+  std::printf("  chunk writes       %10d\n", r.writes);
+  std::printf("  programming phase  %10.1f ms (simulated)\n", r.phaseMs);
+  std::printf("  pure line time     %10.1f ms\n", r.lineMs);
+  std::printf("  ratio              %10.4f\n", r.phaseMs / r.lineMs);
+  std::printf("  whole download     %10.1f ms (simulated, 2000 ms ticks, Start to DONE)\n", r.wholeMs);
+  std::printf("  simulation run     %10.1f ms (wall clock)\n", r.wallMs);
+}
+
+}  // namespace
+
+int main() {
+  const TResult line = RunDownload(1, false);
+  Print("32 KiB download, 57600 baud, the workbench answering each frame as it arrives (target ratio <= 1.1):", line);
+  const TResult polled = RunDownload(10, true);
+  Print("the same with the devices' text collected every 10 ms, as the in-app link polls:", polled);
+  return line.done && line.phaseMs / line.lineMs <= 1.1 ? 0 : 1;
 }

@@ -29,7 +29,11 @@ class TDownloadRig {
     });
     sim.SetOutputHandler([this](std::string_view text) {
       charactersIn += static_cast<int64_t>(text.size());
-      decoder.Decode(text);
+      if (queued) {
+        pending_.append(text);
+      } else {
+        decoder.Decode(text);
+      }
     });
     sim.Advance(0);
   }
@@ -40,12 +44,17 @@ class TDownloadRig {
     loader.Start(path, slot);
   }
 
-  // Runs simulated time in 1 ms steps until the download ends or limitMs pass.
+  // Runs simulated time in steps of stepMs until the download ends or limitMs pass.
   void Run(int64_t limitMs) {
     const int64_t end = nowMs + limitMs;
     while (nowMs < end && loader.State() != TBootLoader::lsDone && loader.State() != TBootLoader::lsError) {
-      ++nowMs;
+      nowMs += stepMs;
       sim.Advance(nowMs);
+      if (!pending_.empty()) {
+        std::string text;
+        text.swap(pending_);
+        decoder.Decode(text);
+      }
       if (nowMs >= nextTickMs) {
         nextTickMs = nowMs + kTickMs;
         loader.Tick();
@@ -62,6 +71,11 @@ class TDownloadRig {
         ++count;
     return count;
   }
+
+  // 1: the devices' text is decoded as it leaves the line (the workbench answers at once).
+  // queued with stepMs 10: as the in-app link does it, decoded after each 10 ms Advance.
+  int64_t stepMs = 1;
+  bool queued = false;
 
   TBusSimulator sim;
   FrameDecoder decoder;
@@ -80,6 +94,7 @@ class TDownloadRig {
   int packetsToWorkbench = 0;
 
  private:
+  std::string pending_;
   void OnStatus(TBootLoader::TState s, int) {
     if (states.empty() || states.back() != s) states.push_back(s);
     nextTickMs = nowMs + kTickMs;
