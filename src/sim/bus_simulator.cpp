@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 #include "sim/q310_screen.h"
 #include "sim/sample_firmware.h"
@@ -211,43 +210,43 @@ uint32_t TBusSimulator::Random() {
   return random_;
 }
 
+void TBusSimulator::AddPeriodic(int64_t firstUs, std::function<int64_t()> job) {
+  periodic_.push_back(std::move(job));
+  Schedule(firstUs, [this, index = periodic_.size() - 1] { RunPeriodic(index); });
+}
+
+void TBusSimulator::RunPeriodic(size_t index) {
+  const int64_t intervalUs = periodic_[index]();
+  Schedule(clockUs_ + std::max<int64_t>(intervalUs, 1), [this, index] { RunPeriodic(index); });
+}
+
 void TBusSimulator::StartPeriodic() {
-  // Each periodic job schedules its next run; the first runs come a little after the start.
+  // Each job returns the time to its next run; the first runs come a little after the start.
   if (config_.linkErrorIntervalMs > 0) {
-    auto job = std::make_shared<std::function<void()>>();
-    *job = [this, job] {
+    AddPeriodic(config_.linkErrorIntervalMs * 1000, [this] {
       SendLinkErrors();
-      Schedule(clockUs_ + config_.linkErrorIntervalMs * 1000, *job);
-    };
-    Schedule(config_.linkErrorIntervalMs * 1000, *job);
+      return config_.linkErrorIntervalMs * 1000;
+    });
   }
   if (config_.streamRate > 0) {
-    auto job = std::make_shared<std::function<void()>>();
-    *job = [this, job] {
+    AddPeriodic(300000, [this] {
       const int characters = SendStreamPacket();
       // Never more than the line carries: the next packet waits at least until this one
       // has left.
-      const int64_t interval =
-          std::max<int64_t>(static_cast<int64_t>(1e6 / config_.streamRate), LineTimeUs(characters));
-      Schedule(clockUs_ + interval, *job);
-    };
-    Schedule(300000, *job);
+      return std::max<int64_t>(static_cast<int64_t>(1e6 / config_.streamRate), LineTimeUs(characters));
+    });
   }
   if (config_.roomSourceIntervalMs > 0) {
-    auto job = std::make_shared<std::function<void()>>();
-    *job = [this, job] {
+    AddPeriodic(200000, [this] {
       Send({kAllUnits, config_.masterAddress, 0xF6});
-      Schedule(clockUs_ + config_.roomSourceIntervalMs * 1000, *job);
-    };
-    Schedule(200000, *job);
+      return config_.roomSourceIntervalMs * 1000;
+    });
   }
   if (config_.roomTableIntervalMs > 0) {
-    auto job = std::make_shared<std::function<void()>>();
-    *job = [this, job] {
+    AddPeriodic(1000000, [this] {
       SendRoomTable();
-      Schedule(clockUs_ + config_.roomTableIntervalMs * 1000, *job);
-    };
-    Schedule(1000000, *job);
+      return config_.roomTableIntervalMs * 1000;
+    });
   }
 }
 

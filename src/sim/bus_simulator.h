@@ -65,7 +65,7 @@ struct TSimConfig {
 
   // Room bus.
   uint8_t masterAddress = 0x05;          // room list source, announced with F6
-  int64_t roomSourceIntervalMs = 2500;   // F6 announcements; 0 off
+  int64_t roomSourceIntervalMs = 5000;   // F6 announcements; 0 off
   int64_t roomTableIntervalMs = 20000;   // unrequested room table; 0 only on request
   std::array<TSimRoom, 33> rooms;
   std::array<std::string, 16> sceneNames;
@@ -145,6 +145,8 @@ class TBusSimulator {
   void Send(const std::vector<uint8_t>& bytes);
   void Schedule(int64_t atUs, std::function<void()> action);
   void StartPeriodic();
+  void AddPeriodic(int64_t firstUs, std::function<int64_t()> job);
+  void RunPeriodic(size_t index);
   void OnPacket(const uint8_t* bytes, int count, int endFlag);
 
   void HandleVersionQuery();
@@ -176,6 +178,7 @@ class TBusSimulator {
   int64_t inputFreeUs_ = 0;
   int64_t outputFreeUs_ = 0;
   std::multimap<int64_t, std::function<void()>> timers_;
+  std::vector<std::function<int64_t()>> periodic_;
 
   // Boot loader device.
   std::vector<uint8_t> flash_;
