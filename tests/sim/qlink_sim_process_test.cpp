@@ -43,6 +43,8 @@ class TSimProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    // Its messages for people (connections, usage) would only clutter the test's output.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     args.insert(args.begin(), QLINK_SIM_PATH);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
