@@ -34,7 +34,7 @@ TResult RunDownload(int64_t stepMs, bool queued) {
   config.linkErrorIntervalMs = 0;
   config.streamRate = 0;
   config.roomSourceIntervalMs = 0;
-  config.roomTableIntervalMs = 0;
+  config.roomTableFirstMs = 0;
 
   const auto folder = std::filesystem::temp_directory_path() / ("probar-sim-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);

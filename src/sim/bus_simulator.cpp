@@ -217,11 +217,12 @@ void TBusSimulator::AddPeriodic(int64_t firstUs, std::function<int64_t()> job) {
 
 void TBusSimulator::RunPeriodic(size_t index) {
   const int64_t intervalUs = periodic_[index]();
-  Schedule(clockUs_ + std::max<int64_t>(intervalUs, 1), [this, index] { RunPeriodic(index); });
+  if (intervalUs > 0) Schedule(clockUs_ + intervalUs, [this, index] { RunPeriodic(index); });
 }
 
 void TBusSimulator::StartPeriodic() {
-  // Each job returns the time to its next run; the first runs come a little after the start.
+  // Each job returns the time to its next run (0: no more runs); the first runs come a little
+  // after the start.
   if (config_.linkErrorIntervalMs > 0) {
     AddPeriodic(config_.linkErrorIntervalMs * 1000, [this] {
       SendLinkErrors();
@@ -242,10 +243,10 @@ void TBusSimulator::StartPeriodic() {
       return config_.roomSourceIntervalMs * 1000;
     });
   }
-  if (config_.roomTableIntervalMs > 0) {
-    AddPeriodic(1000000, [this] {
+  if (config_.roomTableFirstMs > 0) {
+    AddPeriodic(config_.roomTableFirstMs * 1000, [this] {
       SendRoomTable();
-      return config_.roomTableIntervalMs * 1000;
+      return std::max<int64_t>(config_.roomTableIntervalMs, 0) * 1000;
     });
   }
 }

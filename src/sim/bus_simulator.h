@@ -66,7 +66,11 @@ struct TSimConfig {
   // Room bus.
   uint8_t masterAddress = 0x05;          // room list source, announced with F6
   int64_t roomSourceIntervalMs = 5000;   // F6 announcements; 0 off
-  int64_t roomTableIntervalMs = 20000;   // unrequested room table; 0 only on request
+  // The room table unrequested: first at roomTableFirstMs (0: only on request), then every
+  // roomTableIntervalMs (0: once). Each table makes a multiroom emulator reset its selection,
+  // so it is not repeated by default.
+  int64_t roomTableFirstMs = 1000;
+  int64_t roomTableIntervalMs = 0;
   std::array<TSimRoom, 33> rooms;
   std::array<std::string, 16> sceneNames;
   std::array<uint32_t, 33> sceneWords{};

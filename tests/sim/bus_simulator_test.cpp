@@ -280,7 +280,7 @@ TEST(BusSimulatorBackground, LinkErrorsStreamAndRoomAnnouncementsComeAtTheirRate
   c.linkErrorIntervalMs = 1000;
   c.streamRate = 20;
   c.roomSourceIntervalMs = 2000;
-  c.roomTableIntervalMs = 0;
+  c.roomTableFirstMs = 0;
   TSimHarness h(c);
   h.sim.Advance(50);
   h.sim.Advance(10050);
@@ -300,6 +300,23 @@ TEST(BusSimulatorBackground, LinkErrorsStreamAndRoomAnnouncementsComeAtTheirRate
   EXPECT_EQ(eot, 10);
   EXPECT_NEAR(stream, 195, 1);  // from 0.3 s on, 20 a second
   EXPECT_EQ(source, 5);
+}
+
+TEST(BusSimulatorBackground, RoomTableUnrequestedOnceOrAtItsInterval) {
+  for (const int64_t interval : {0, 3000}) {
+    SCOPED_TRACE(interval);
+    TSimConfig c = TSimHarness::Quiet(DefaultSimConfig());
+    c.roomTableFirstMs = 1000;
+    c.roomTableIntervalMs = interval;
+    TSimHarness h(c);
+    h.sim.Advance(0);
+    h.sim.Advance(999);
+    EXPECT_TRUE(h.received.empty());
+    h.sim.Advance(1000);
+    EXPECT_EQ(h.WithCommand(0x83).size(), 33u);
+    h.sim.Advance(10000);
+    EXPECT_EQ(h.WithCommand(0x83).size(), interval ? 4 * 33u : 33u);
+  }
 }
 
 TEST(BusSimulatorBackground, StreamNeverExceedsTheLine) {

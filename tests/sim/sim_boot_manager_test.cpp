@@ -32,7 +32,7 @@ class SimBootManagerTest : public ::testing::Test {
     c.linkErrorIntervalMs = 0;
     c.streamRate = 0;
     c.roomSourceIntervalMs = 0;
-    c.roomTableIntervalMs = 0;
+    c.roomTableFirstMs = 0;
     return c;
   }
   TBootManager::THooks Hooks() {

@@ -37,7 +37,7 @@ class SimDownloadTest : public ::testing::Test {
     c.linkErrorIntervalMs = 0;
     c.streamRate = 0;
     c.roomSourceIntervalMs = 0;
-    c.roomTableIntervalMs = 0;
+    c.roomTableFirstMs = 0;
     c.bootFaults = faults;
     c.paced = paced;
     return c;

@@ -34,7 +34,7 @@ class TSimHarness {
     c.linkErrorIntervalMs = 0;
     c.streamRate = 0;
     c.roomSourceIntervalMs = 0;
-    c.roomTableIntervalMs = 0;
+    c.roomTableFirstMs = 0;
     return c;
   }
 

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
       config.linkErrorIntervalMs = 0;
       config.streamRate = 0;
       config.roomSourceIntervalMs = 0;
-      config.roomTableIntervalMs = 0;
+      config.roomTableFirstMs = 0;
     } else if (arg == "--block-size") {
       number(v, 0, 255);
       config.blockSize = static_cast<uint8_t>(v);
