@@ -235,7 +235,11 @@ int main(int argc, char** argv) {
     const size_t firstPeer = fds.size();
     for (const auto& peer : peers)
       fds.push_back({peer.fd, static_cast<short>(POLLIN | (peer.pending.empty() ? 0 : POLLOUT)), 0});
-    const int ready = poll(fds.data(), fds.size(), 10);
+    // Wake for the simulator's next event (paced output leaves on time), at least every 10 ms.
+    int timeout = 10;
+    const int64_t next = simulator.NextEventMs();
+    if (next >= 0) timeout = static_cast<int>(std::clamp<int64_t>(next - MonotonicMs(), 0, 10));
+    const int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0 && errno != EINTR) {
       std::perror("qlink-sim: poll");
       break;
