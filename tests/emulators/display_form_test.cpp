@@ -90,7 +90,8 @@ TEST_F(DisplayForm, HeldSoftkeyRepeatsWithEveryTick) {
   mark = Mark();
   QTest::mousePress(Button("Button5"), Qt::RightButton);
   QTest::mouseRelease(Button("Button5"), Qt::RightButton);
-  EXPECT_EQ(lib.Actions(mark), (Calls{{3, 1, 0, {}}}));
+  EXPECT_EQ(form->HeldSoftkey(), -1);
+  EXPECT_EQ(lib.Actions(mark), (Calls{{3, 1, 0, {}}}));  // and no touch on the display area
 }
 
 TEST_F(DisplayForm, HeldJogButtonsRepeat) {

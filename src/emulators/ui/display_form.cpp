@@ -95,6 +95,19 @@ void TDisplayForm::ReceivePacket(uint8_t* bytes, int count, double) {
   if (library_) library_->Packet(bytes, count);
 }
 
+void TDisplayForm::LoadFromIni(TIniFile& ini, int index) {
+  LoadBounds(ini, index);
+  // The library picks the room in its list itself once it knows it.
+  const std::string room = ini.ReadString(std::to_string(index), "ROOM", "");
+  Exec(qlib::cmdSelectRoom, reinterpret_cast<intptr_t>(room.c_str()));
+}
+
+void TDisplayForm::SaveToIni(TIniFile& ini, int index) {
+  SaveBounds(ini, index);
+  const QString room = roomBox_->currentIndex() >= 0 ? roomBox_->currentText() : QString();
+  ini.WriteString(std::to_string(index), "ROOM", room.toLatin1().toStdString());
+}
+
 void TDisplayForm::LibraryEvent(uint32_t event, const uint8_t* data, int32_t value) {
   const auto text = [data] {
     return data ? QString::fromLatin1(reinterpret_cast<const char*>(data)) : QString();
@@ -229,6 +242,8 @@ bool TDisplayForm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == btnJogLeft_) JogDown(false);
     if (watched == btnJogRight_) JogDown(true);
+    // A control ignores the other mouse buttons; they must not reach the display area below.
+    if (watched != Host() && static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return true;
   } else if (type == QEvent::MouseButtonRelease) {
     for (int n = 0; n < 8; ++n) {
       if (watched == softkeys_[n]) heldSoftkey_ = -1;

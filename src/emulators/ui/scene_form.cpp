@@ -203,7 +203,7 @@ void TSceneForm::SceneButtonClick(int index) {
 }
 
 void TSceneForm::ButtonStoreClick() {
-  if (storeWaiting_ || model_.SelectedScene() < 0) return;
+  if (storeWaiting_ || mode_ != TMode::Store || model_.SelectedScene() < 0) return;
   std::vector<TSceneModel::TEntry> entries;
   for (int i = 0; i < roomList_->count(); ++i) {
     const QListWidgetItem* item = roomList_->item(i);
