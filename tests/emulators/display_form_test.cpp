@@ -65,7 +65,9 @@ TEST_F(DisplayForm, SoftkeysAreNumberedRowByRow) {
     ASSERT_NE(key, nullptr) << names[number];
     EXPECT_EQ(key->property("Tag").toInt(), number);
     EXPECT_EQ(key->y(), Button(names[number & ~1])->y());
-    if (number >= 2) EXPECT_EQ(key->y() - Button(names[number - 2])->y(), 28);
+    if (number >= 2) {
+      EXPECT_EQ(key->y() - Button(names[number - 2])->y(), 28);
+    }
     EXPECT_EQ(key->x() < 165, number % 2 == 0);
   }
 }

@@ -30,7 +30,7 @@ TDisplayForm::TDisplayForm(QWidget* parent, SendCallback send, TQLibApi* library
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(128, 0, 0));
   setPalette(pal);
-  setFocusPolicy(Qt::ClickFocus);
+  setFocusPolicy(Qt::StrongFocus);
 
   for (int i = 0; i < 8; ++i) {
     const int number = kSoftkeyNumbers[i];
