@@ -1,6 +1,6 @@
 #include "emulators/scene_model.h"
 
-#include "emulators/room_mapping.h"
+#include "bustools/room_address.h"
 
 namespace probar {
 
@@ -39,8 +39,8 @@ std::optional<TSceneModel::TSceneName> TSceneModel::Receive(const uint8_t* bytes
   const int n = count - 1;
   if (!bytes || n < 4) return std::nullopt;
   if (bytes[2] == 0x9B && n >= 8) {
-    const int room = emu::SceneRoomOfAddress(bytes[3]);
-    if (room >= 0) {
+    const int room = RoomNumberOfAddress(bytes[3]);
+    if (room <= kMaxRoom) {
       words_[room] = static_cast<uint32_t>(bytes[4]) | static_cast<uint32_t>(bytes[5]) << 8 |
                      static_cast<uint32_t>(bytes[6]) << 16 | static_cast<uint32_t>(bytes[7]) << 24;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bustools/multiroom_emulator.h"
 #include "emulators/qlib/qlib.h"
 #include "emulators/qlib/qlib_engine.h"
 #include "support/recording_canvas.h"
@@ -331,3 +332,46 @@ TEST(QLibEngine, HandsetSetupKeySwitchesTheLevelLabels) {
 }
 
 }  // namespace
+
+// The library beside the multiroom emulator on one link: every packet reaches both, the sender
+// included (the echo), as on the serial link.
+TEST(QLibWithMultiroom, SwitchesAnEmulatedRoomOnAndChangesItsVolume) {
+  std::unique_ptr<TQLibEngine> engine;
+  std::unique_ptr<probar::TMultiroomEmulator> rooms;
+  std::vector<Bytes> wire;
+  auto deliver = [&](const uint8_t* bytes, int count) {
+    Bytes packet = WithCheck(Bytes(bytes, bytes + count));
+    wire.push_back(Bytes(bytes, bytes + count));
+    engine->Packet(packet.data(), static_cast<int>(packet.size()));
+    rooms->ReceivePacket(packet.data(), static_cast<int>(packet.size()));
+  };
+  engine = std::make_unique<TQLibEngine>(
+      nullptr, [&](uint32_t event, const uint8_t* data, int32_t value) {
+        if (event == probar::qlib::evSend) deliver(data, value);
+      }, true);
+  rooms = std::make_unique<probar::TMultiroomEmulator>(deliver);
+
+  for (int r = 0; r <= 32; ++r) {
+    const Bytes entry = RoomEntry(r, r == 2 ? 255 : 0, r == 2 ? "Den" : "");
+    deliver(entry.data(), static_cast<int>(entry.size()) - 1);
+  }
+  ASSERT_TRUE(rooms->IsEmulated(2));
+  const std::string den = "Den";
+  engine->Exec(probar::qlib::cmdSelectRoom, reinterpret_cast<intptr_t>(den.c_str()), 0);
+  for (int i = 0; i < 4; ++i) rooms->RoomTask();  // the status request is answered
+  EXPECT_EQ(engine->Room(2).power, 0);
+  EXPECT_EQ(engine->Room(2).volume, 20);
+
+  const int32_t on = engine->Exec(probar::qlib::cmdPowerQuery, 0, 0);
+  engine->Exec(probar::qlib::cmdSetPower, on == 0 ? 1 : 0, 0);
+  EXPECT_EQ(rooms->Room(2).power, 1);
+  EXPECT_EQ(engine->Exec(probar::qlib::cmdPowerQuery, 0, 0), 1);
+
+  engine->Exec(probar::qlib::cmdJog, 1, 0);
+  engine->Exec(probar::qlib::cmdJog, 1, 0);
+  EXPECT_EQ(rooms->Room(2).volume, 22);
+  EXPECT_EQ(engine->Room(2).volume, 22);
+
+  engine->Exec(probar::qlib::cmdSetPower, 0, 0);
+  EXPECT_EQ(engine->Exec(probar::qlib::cmdPowerQuery, 0, 0), 0);
+}

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "emulators/room_mapping.h"
 #include "emulators/scene_model.h"
 
 using probar::TSceneModel;
@@ -82,19 +81,6 @@ TEST(SceneModel, TicksFollowTheSelectedScene) {
   }
   EXPECT_FALSE(model.TickFor(33));
   EXPECT_FALSE(model.TickFor(-1));
-}
-
-TEST(RoomMapping, AddressesBothWays) {
-  for (int room = 0; room <= 32; ++room) {
-    const int address = probar::emu::RoomAddress(room);
-    EXPECT_EQ(probar::emu::RoomOfAddress(static_cast<uint8_t>(address)), room);
-    EXPECT_EQ(probar::emu::SceneRoomOfAddress(static_cast<uint8_t>(address)), room);
-  }
-  EXPECT_EQ(probar::emu::RoomAddress(9), 0x20);
-  EXPECT_EQ(probar::emu::RoomAddress(33), -1);
-  EXPECT_EQ(probar::emu::RoomOfAddress(0x18), -1);
-  EXPECT_EQ(probar::emu::RoomOfAddress(0x05), -1);
-  EXPECT_EQ(probar::emu::SceneRoomOfAddress(0x18), 1);  // bit 3 ignored
 }
 
 }  // namespace

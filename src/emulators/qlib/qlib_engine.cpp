@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "emulators/room_mapping.h"
+#include "bustools/room_address.h"
 
 namespace probar {
 
@@ -188,19 +188,19 @@ void TQLibEngine::Packet(const uint8_t* bytes, int length) {
       break;
     case kCmdStatus:
       if (n >= 7) {
-        const int room = emu::RoomOfAddress(bytes[3]);
-        if (room < 0) break;
-        rooms_[room].power = bytes[4] != 0 ? 1 : 0;
-        rooms_[room].volume = bytes[6];
-        if (room == selected_) Invalidate();
+        const std::optional<int> room = FindRoomIndex(bytes[3]);
+        if (!room) break;
+        rooms_[*room].power = bytes[4] != 0 ? 1 : 0;
+        rooms_[*room].volume = bytes[6];
+        if (*room == selected_) Invalidate();
       }
       break;
     case kCmdReport:
       if (n >= 5) {
-        const int room = emu::RoomOfAddress(bytes[3]);
-        if (room < 0) break;
-        rooms_[room].power = bytes[4] != 0 ? 1 : 0;
-        if (room == selected_) Invalidate();
+        const std::optional<int> room = FindRoomIndex(bytes[3]);
+        if (!room) break;
+        rooms_[*room].power = bytes[4] != 0 ? 1 : 0;
+        if (*room == selected_) Invalidate();
       }
       break;
     case 0x00:
@@ -234,7 +234,7 @@ void TQLibEngine::ReceiveRoomEntry(const uint8_t* bytes, int n) {
 
 void TQLibEngine::RebuildRoomList() {
   listed_.clear();
-  for (int r = 0; r < emu::kRoomCount; ++r) {
+  for (int r = 0; r < kRoomCount; ++r) {
     if (r == 0 && rooms_[0].name.empty()) rooms_[0].name = "Main Room";
     if (rooms_[r].inTable && !rooms_[r].name.empty()) listed_.push_back(r);
   }
@@ -320,16 +320,16 @@ void TQLibEngine::SendSource(const std::string& label) {
 }
 
 void TQLibEngine::SendCommandMessage(int room, uint8_t d2, uint8_t d3) {
-  const int address = emu::RoomAddress(room);
-  if (address < 0) return;
-  const uint8_t packet[] = {static_cast<uint8_t>(address), kOwnAddress, kCmdMessage, 0x00, 0x01, d2, d3, 0x00};
+  const uint8_t address = RoomAddress(room);
+  if (address == 0xFF) return;
+  const uint8_t packet[] = {address, kOwnAddress, kCmdMessage, 0x00, 0x01, d2, d3, 0x00};
   SendPacket(packet, sizeof packet);
 }
 
 void TQLibEngine::RequestStatus(int room) {
-  const int address = emu::RoomAddress(room);
-  if (address < 0) return;
-  const uint8_t packet[] = {static_cast<uint8_t>(address), kOwnAddress, kCmdStatusRequest};
+  const uint8_t address = RoomAddress(room);
+  if (address == 0xFF) return;
+  const uint8_t packet[] = {address, kOwnAddress, kCmdStatusRequest};
   SendPacket(packet, sizeof packet);
 }
 
