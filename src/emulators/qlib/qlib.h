@@ -67,8 +67,8 @@ extern "C" {
 // single-byte text, valid during the call only.
 typedef void (*QLIB_Callback)(intptr_t context, uint32_t event, const uint8_t* data, int32_t value);
 
-// window: a probar::TQLibWindow* or 0. a, b: 46 and 8 for an instance that drives a display
-// (text columns and lines of its screen), 0 and 0 otherwise.
+// window: a probar::TQLibWindow* or 0. a, b: both non-zero (the display panel passes 46 and 8)
+// for an instance that drives a display and paints its screen; 0 and 0 otherwise.
 intptr_t QLIB_Open(intptr_t window, QLIB_Callback callback, intptr_t context, int32_t a, int32_t b);
 int32_t QLIB_Exec(intptr_t handle, int32_t command, intptr_t p1, intptr_t p2);
 // bytes: a received packet, check byte included.
