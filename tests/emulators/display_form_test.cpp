@@ -118,6 +118,8 @@ TEST_F(DisplayForm, TypedCharactersGoToTheLibrary) {
   QTest::keyClick(form.get(), Qt::Key_Escape);
   QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
   QTest::keyClick(form.get(), Qt::Key_F9);  // no character: left to the main window
+  QTest::keyClick(form.get(), Qt::Key_Delete);
+  QTest::keyClick(form.get(), Qt::Key_P, Qt::AltModifier);
   const Calls expected = {{15, 97, 0, {}}, {15, 13, 0, {}}, {15, 8, 0, {}}, {15, 27, 0, {}}, {29, 0, 0, {}}};
   EXPECT_EQ(lib.Actions(mark), expected);
 

@@ -202,6 +202,8 @@ void TDisplayForm::RepeatTimerTimer() {
 bool TDisplayForm::KeyTyped(QKeyEvent* event) {
   int code = -1;
   const int key = event->key();
+  // Alt combinations belong to the menus; Delete types no character.
+  if ((event->modifiers() & Qt::AltModifier) || key == Qt::Key_Delete) return false;
   if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) {
     code = key - Qt::Key_A + 1;
   } else if (!event->text().isEmpty()) {
