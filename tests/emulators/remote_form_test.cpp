@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "emulators/ui/remote_form.h"
+#include "emulators/ui/scene_form.h"
+#include "shell/ui/panel_factory.h"
 #include "fake_qlib.h"
 #include "shell/ini_file.h"
 
@@ -146,6 +148,26 @@ TEST_F(RemoteForm, WorkspaceKeepsTheUnitAndHandsTheRoomToTheLibrary) {
   third.show();
   EXPECT_EQ(lib3.Actions(), (Calls{{19, 0, 0, ""}}));
   EXPECT_EQ(third.findChild<QComboBox*>(QStringLiteral("UnitBox"))->currentText(), QStringLiteral("Tavo CD Player"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmulatorPanels, CreatedByTypeNameWithTheLibraryItself) {
+  for (const char* type : {"TDisplayForm", "TRemoteForm", "TSceneForm"}) {
+    std::vector<Bytes> sent;
+    std::unique_ptr<probar::TQProbarForm> panel(probar::PanelFactory().Create(
+        QString::fromLatin1(type), nullptr, [&sent](const uint8_t* b, int n) { sent.emplace_back(b, b + n); }));
+    ASSERT_NE(panel, nullptr) << type;
+    EXPECT_EQ(panel->TypeName(), QString::fromLatin1(type));
+    EXPECT_TRUE(panel->HasFixedBorder()) << type;
+    // Each library instance asks for the room table: the display panel at once, the others at
+    // their first tick.
+    if (auto* remote = qobject_cast<TRemoteForm*>(panel.get())) remote->QLibTimerTimer();
+    if (auto* scene = qobject_cast<probar::TSceneForm*>(panel.get())) scene->QLibTimerTimer();
+    EXPECT_EQ(sent, (std::vector<Bytes>{{0x7F, 0xFF, 0x34}})) << type;
+  }
 }
 
 }  // namespace
