@@ -76,3 +76,21 @@ TTestPanelTypes::~TTestPanelTypes() {
 }
 
 }  // namespace probar::shelltest
+
+#include <QTest>
+
+namespace probar::shelltest {
+
+ShellFixture::ShellFixture() {
+  main.StartTimer().stop();
+  SetErrorReporter([this](const QString& message) { errors << message; });
+}
+
+ShellFixture::~ShellFixture() { SetErrorReporter(nullptr); }
+
+void ShellFixture::ShowMain() {
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+}
+
+}  // namespace probar::shelltest

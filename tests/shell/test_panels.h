@@ -95,3 +95,37 @@ constexpr int kSizeableWidth = 203, kSizeableHeight = 117;
 constexpr int kFixedWidth = 150, kFixedHeight = 90;
 
 }  // namespace probar::shelltest
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "link/ui/qcom_form.h"
+#include "shell/ui/error_handler.h"
+#include "shell/ui/main_form.h"
+#include "support/test_support.h"
+
+namespace probar::shelltest {
+
+// A main window with its connection manager, the test panels registered, the executable's
+// folder in a temporary place and errors recorded instead of shown.
+struct ShellFixture : ::testing::Test {
+  test::TTempExecutableDir exeDir;
+  TTestPanelTypes types;
+  TQComForm com;
+  TMainForm main{&com};
+  QStringList errors;
+
+  ShellFixture();
+  ~ShellFixture() override;
+
+  void ShowMain();
+  template <typename T>
+  T* Open() {
+    auto* panel = dynamic_cast<T*>(main.OpenPanel(QString::fromLatin1(T::staticMetaObject.className()).section(QLatin1Char(':'), -1)));
+    EXPECT_NE(panel, nullptr);
+    return panel;
+  }
+  QString TempFile(const QString& name) const { return exeDir.Path() + QLatin1Char('/') + name; }
+};
+
+}  // namespace probar::shelltest

@@ -91,6 +91,9 @@ class TMainForm : public QMainWindow {
   // nullptr for a type that is not registered.
   TQProbarForm* OpenPanel(const QString& typeName);
 
+  // Offers the menu items of the panel types registered by now (done when a menu opens).
+  void UpdateMenuItems();
+
   // The open panels in child-list order: the most recently activated first.
   std::vector<TQProbarForm*> Panels() const;
 
@@ -111,7 +114,6 @@ class TMainForm : public QMainWindow {
                    void (TMainForm::*handler)(), const QKeySequence& key = {});
   QAction* AddPanelItem(QMenu* menu, const QString& name, const QString& caption,
                         void (TMainForm::*handler)(), const QString& panelType);
-  void UpdateMenuItems();
   void UpdateBackground();
   TQProbarForm* CreatePanel(const QString& typeName);
   int RunDialog(QDialog& dialog);
