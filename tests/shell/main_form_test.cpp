@@ -292,7 +292,7 @@ TEST_F(MainFormTest, MainSectionOfAWorkspace) {
   main.LoadWorkspace(file);
   EXPECT_EQ(main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), Qt::WindowNoState);
   EXPECT_EQ(main.pos(), QPoint(0, 0)) << "no MAIN section: bounds 0 (the size as small as allowed)";
-  EXPECT_EQ(main.size(), main.minimumSize().expandedTo(QSize(0, 0)).boundedTo(main.size()));
+  EXPECT_EQ(main.size(), main.minimumSize());
   EXPECT_EQ(main.Panels().size(), 1u);
   EXPECT_FALSE(main.MenuItem(QStringLiteral("SnapToGrid"))->isChecked());
 

@@ -46,6 +46,9 @@ TMainForm::TMainForm(TQComForm* com, QWidget* parent)
       settings_(std::make_unique<TSettingsStore>()) {
   setWindowTitle(QStringLiteral("VELTRA CD-Probar"));
   mdi_->setObjectName(QStringLiteral("ClientArea"));
+  // Panels moved partly out of sight stay reachable.
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdi_);
   if (com_) panelSend_ = [com = com_](const uint8_t* b, int n) { com->SendFrame(b, n); };
 

@@ -28,7 +28,10 @@ TSnapRect ToSnapRect(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), 
 TQProbarForm::TQProbarForm(QWidget* parent, SendCallback send)
     : QWidget(parent), send_(std::move(send)) {}
 
-TQProbarForm::~TQProbarForm() = default;
+TQProbarForm::~TQProbarForm() {
+  // The host still sends events while the widget part of the panel is torn down.
+  delete watcher_;
+}
 
 QString TQProbarForm::TypeName() const {
   QString name = QString::fromLatin1(metaObject()->className());
