@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "test_panels.h"
 
@@ -44,6 +45,22 @@ TEST_F(PanelTest, HostIsSizedAroundTheClientArea) {
   EXPECT_EQ(fixed->Host()->minimumSize(), fixed->Host()->maximumSize()) << "a fixed border never changes size";
   EXPECT_FALSE(sizeable->HasFixedBorder());
   EXPECT_EQ(sizeable->TypeName(), "TLoggerForm");
+}
+
+TEST_F(PanelTest, PanelWithoutASizeGetsItsLayoutsSize) {
+  PanelFactory().Register(QStringLiteral("TTerminalForm"), [](QWidget* p, SendCallback s) {
+    auto* panel = new TQProbarForm(p, std::move(s));
+    auto* layout = new QVBoxLayout(panel);
+    auto* child = new QWidget;
+    child->setMinimumSize(120, 70);
+    layout->addWidget(child);
+    return panel;
+  });
+  TQProbarForm* panel = main.OpenPanel(QStringLiteral("TTerminalForm"));
+  ASSERT_NE(panel, nullptr);
+  const QMargins frame = panel->Host()->contentsMargins();
+  EXPECT_EQ(panel->Bounds().size(), panel->sizeHint().grownBy(QMargins(frame.left(), frame.top(), frame.right(), frame.bottom())));
+  EXPECT_LT(panel->Bounds().width(), 300);
 }
 
 TEST_F(PanelTest, LoadAndSaveBounds) {

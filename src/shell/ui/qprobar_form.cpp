@@ -82,7 +82,10 @@ void TQProbarForm::SetBounds(int left, int top, int width, int height) {
 
 void TQProbarForm::AttachHost(QMdiSubWindow* host) {
   if (!host) return;
-  const QSize client = size();
+  // A panel that never set its size gets the size its layout asks for.
+  QSize client = size();
+  if (!testAttribute(Qt::WA_Resized) && sizeHint().isValid())
+    client = sizeHint().expandedTo(minimumSizeHint());
   const QMargins frame = host->contentsMargins();
   const QSize outer(client.width() + frame.left() + frame.right(),
                     client.height() + frame.top() + frame.bottom());
