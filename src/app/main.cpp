@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "app/all_panels.h"
+#include "firmware/ui/about_box.h"
 #include "link/ui/qcom_form.h"
 #include "shell/ui/error_handler.h"
 #include "shell/ui/main_form.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
     // The connection manager outlives the main window and every panel.
     probar::TQComForm com;
     probar::TMainForm main(&com);
+    probar::TAboutBox about(&main);
+    main.SetAboutBox(&about);
     main.show();
     return app.exec();
   } catch (const std::exception& error) {
