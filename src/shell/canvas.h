@@ -10,6 +10,9 @@ struct TColor {
   bool operator==(const TColor&) const = default;
 };
 
+// Line style of the pen; every style other than Solid applies to lines one pixel wide.
+enum class TPenStyle { Solid, Dash, Dot, DashDot, DashDotDot };
+
 // Rectangle with exclusive right and bottom edges, as window areas are given.
 struct TCanvasRect {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -26,6 +29,9 @@ class TCanvas {
 
   // Pen for lines and outlines.
   virtual void SetPen(TColor color, int width = 1) = 0;
+  // Line style of the pen, kept until changed again (SetPen leaves it as it is); Solid at first.
+  // A canvas that cannot draw styled lines may ignore it.
+  virtual void SetPenStyle(TPenStyle style) { (void)style; }
   // Brush for FillRect.
   virtual void SetBrush(TColor color) = 0;
   // Font for text: the system's fixed-width face when fixedPitch, else the default face.

@@ -13,6 +13,16 @@ void TPainterCanvas::SetPen(TColor color, int width) {
   penWidth_ = width;
 }
 
+void TPainterCanvas::SetPenStyle(TPenStyle style) {
+  switch (style) {
+    case TPenStyle::Solid: penStyle_ = Qt::SolidLine; break;
+    case TPenStyle::Dash: penStyle_ = Qt::DashLine; break;
+    case TPenStyle::Dot: penStyle_ = Qt::DotLine; break;
+    case TPenStyle::DashDot: penStyle_ = Qt::DashDotLine; break;
+    case TPenStyle::DashDotDot: penStyle_ = Qt::DashDotDotLine; break;
+  }
+}
+
 void TPainterCanvas::SetBrush(TColor color) { brush_ = ToQColor(color); }
 
 void TPainterCanvas::SetFont(int pixelHeight, bool bold, bool fixedPitch) {
@@ -29,7 +39,8 @@ void TPainterCanvas::FillRect(const TCanvasRect& r) {
 
 void TPainterCanvas::Line(int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return;
-  painter_.setPen(QPen(pen_, penWidth_));
+  // Styled lines are drawn one pixel wide, as window canvases do.
+  painter_.setPen(QPen(pen_, penStyle_ == Qt::SolidLine ? penWidth_ : 1, penStyle_));
   // The end point is left out, as line drawing on window canvases does.
   const int dx = (x2 > x1) - (x2 < x1);
   const int dy = (y2 > y1) - (y2 < y1);

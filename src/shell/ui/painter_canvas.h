@@ -18,6 +18,7 @@ class TPainterCanvas : public TCanvas {
   explicit TPainterCanvas(QPainter& painter);
 
   void SetPen(TColor color, int width = 1) override;
+  void SetPenStyle(TPenStyle style) override;
   void SetBrush(TColor color) override;
   void SetFont(int pixelHeight, bool bold = false, bool fixedPitch = false) override;
   void SetTextColor(TColor color) override;
@@ -33,6 +34,7 @@ class TPainterCanvas : public TCanvas {
   QPainter& painter_;
   QColor pen_;
   int penWidth_ = 1;
+  Qt::PenStyle penStyle_ = Qt::SolidLine;
   QColor brush_;
   QColor text_;
   QFont font_;

@@ -1,0 +1,203 @@
+#include "equalizer/plotter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../support/recording_canvas.h"
+
+namespace probar {
+namespace {
+
+constexpr TColor kWhite{255, 255, 255};
+constexpr TColor kGrey{128, 128, 128};
+constexpr TColor kRed{255, 0, 0};
+
+// Remembers how many lines were drawn when the clip region was set and removed.
+class TClipWatchCanvas : public test::TRecordingCanvas {
+ public:
+  size_t linesAtClip = 0, linesAtReset = 0;
+  void SetClipRect(const TCanvasRect& rect) override {
+    linesAtClip = lines.size();
+    TRecordingCanvas::SetClipRect(rect);
+  }
+  void ResetClip() override {
+    linesAtReset = lines.size();
+    TRecordingCanvas::ResetClip();
+  }
+};
+
+class PlotterTest : public testing::Test {
+ protected:
+  PlotterTest() : plotter(&canvas) { plotter.SetRanges(10.0f, 20000.0f, -6.0f, 6.0f); }
+
+  // Plot area of a 400 x 250 canvas: x 40..390, y 20..220.
+  void Draw() { plotter.Draw(400, 250); }
+  std::vector<test::TRecordingCanvas::LineCall> GridLines() const {
+    return {canvas.lines.begin(), canvas.lines.begin() + static_cast<long>(canvas.linesAtClip)};
+  }
+  std::vector<test::TRecordingCanvas::LineCall> CurveLines() const {
+    return {canvas.lines.begin() + static_cast<long>(canvas.linesAtClip), canvas.lines.end()};
+  }
+
+  TClipWatchCanvas canvas;
+  TPlotter plotter;
+};
+
+TEST_F(PlotterTest, BackgroundGridAndLabels) {
+  Draw();
+  ASSERT_EQ(canvas.fills.size(), 1u);
+  EXPECT_EQ(canvas.fills[0].rect, (TCanvasRect{0, 0, 400, 250}));
+  EXPECT_EQ(canvas.fills[0].color, (TColor{0, 0, 0}));
+  EXPECT_EQ(plotter.PlotWidth(), 350.0f);
+  EXPECT_EQ(plotter.PlotHeight(), 200.0f);
+
+  const auto grid = GridLines();
+  ASSERT_EQ(grid.size(), 13u + 29u);
+  ASSERT_EQ(canvas.texts.size(), 13u + 4u);
+  for (int i = 0; i < 13; ++i) {
+    const int v = i - 6;
+    const int y = static_cast<int>(220.0 - 200.0 * i / 12);
+    SCOPED_TRACE(v);
+    EXPECT_EQ(grid[i].x1, 40);
+    EXPECT_EQ(grid[i].x2, 390);
+    EXPECT_EQ(grid[i].y1, y);
+    EXPECT_EQ(grid[i].y2, y);
+    EXPECT_EQ(grid[i].color, v == 0 ? kWhite : kGrey);
+    EXPECT_EQ(grid[i].width, 1);
+    EXPECT_EQ(grid[i].style, TPenStyle::Solid);
+    const std::string label = std::to_string(v) + "dB";
+    EXPECT_EQ(canvas.texts[i].text, label);
+    EXPECT_EQ(canvas.texts[i].color, kWhite);
+    EXPECT_EQ(canvas.texts[i].x, (40 - 6 * static_cast<int>(label.size())) / 2);  // centred in the margin
+    EXPECT_EQ(canvas.texts[i].y, y - 5);
+  }
+
+  // Frequency lines 10, 20 .. 90, 100 .. 900, 1000 .. 9000, 10000, 20000 Hz.
+  std::vector<float> frequencies;
+  for (float decade = 10; decade < 10000; decade *= 10)
+    for (int m = 1; m <= 9; ++m) frequencies.push_back(decade * m);
+  frequencies.push_back(10000);
+  frequencies.push_back(20000);
+  int labelled = 0;
+  for (size_t i = 0; i < frequencies.size(); ++i) {
+    const float f = frequencies[i];
+    const auto& line = grid[13 + i];
+    SCOPED_TRACE(f);
+    EXPECT_EQ(line.x1, static_cast<int>(plotter.ScaleX(f)));
+    EXPECT_EQ(line.x2, line.x1);
+    EXPECT_EQ(line.y1, 20);
+    EXPECT_EQ(line.y2, 220);
+    const bool decade = f == 10 || f == 100 || f == 1000 || f == 10000;
+    EXPECT_EQ(line.color, decade ? kWhite : kGrey);
+    if (decade) {
+      const auto& text = canvas.texts[13 + labelled++];
+      EXPECT_EQ(text.x, line.x1 - 6 * static_cast<int>(text.text.size()) / 2);
+      EXPECT_EQ(text.y, 235 - 5);  // centred in the bottom margin
+    }
+  }
+  EXPECT_EQ(grid.front().x1, 40);
+  EXPECT_EQ(grid[13].x1, 40);      // 10 Hz on the left edge
+  EXPECT_EQ(grid.back().x1, 390);  // 20000 Hz on the right edge, grey
+  EXPECT_EQ(canvas.texts[13].text, "10Hz");
+  EXPECT_EQ(canvas.texts[14].text, "100Hz");
+  EXPECT_EQ(canvas.texts[15].text, "1kHz");
+  EXPECT_EQ(canvas.texts[16].text, "10kHz");
+
+  // Clip to the plot area while curves are drawn, then release it.
+  ASSERT_EQ(canvas.clips.size(), 2u);
+  EXPECT_EQ(canvas.clips[0], (TCanvasRect{40, 20, 390, 220}));
+  EXPECT_EQ(canvas.clips[1], TCanvasRect{});
+}
+
+TEST_F(PlotterTest, CurvesAreDrawnInOrderWithTheirPens) {
+  TPlotterPen* total = plotter.AddPen(kWhite, TPenStyle::Solid, 3);
+  TPlotterPen* band = plotter.AddPen(kRed, TPenStyle::Dot, 1);
+  ASSERT_TRUE(total && band);
+  EXPECT_EQ(total->count, 100);
+  EXPECT_TRUE(total->enabled);
+  EXPECT_EQ(total->points[99].x, 0.0f);
+  total->count = 3;
+  total->points[0] = {10.0f, 0.0f};
+  total->points[1] = {1000.0f, 6.0f};
+  total->points[2] = {20000.0f, -6.0f};
+  band->count = 2;
+  band->points[0] = {0.0f, 3.0f};     // 0 Hz lies left of the plot area
+  band->points[1] = {100.0f, 100.0f}; // far above it: the clip cuts it off
+  Draw();
+
+  const auto curves = CurveLines();
+  ASSERT_EQ(curves.size(), 3u);
+  EXPECT_EQ(canvas.linesAtReset, canvas.lines.size());
+  const int x1000 = static_cast<int>(std::floor(plotter.ScaleX(1000.0f) + 0.5f));
+  EXPECT_EQ(curves[0].x1, 40);
+  EXPECT_EQ(curves[0].y1, 120);
+  EXPECT_EQ(curves[0].x2, x1000);
+  EXPECT_EQ(curves[0].y2, 20);
+  EXPECT_EQ(curves[1].x2, 390);
+  EXPECT_EQ(curves[1].y2, 220);
+  EXPECT_EQ(curves[0].color, kWhite);
+  EXPECT_EQ(curves[0].width, 3);
+  EXPECT_EQ(curves[0].style, TPenStyle::Solid);
+
+  EXPECT_EQ(curves[2].x1, 0);
+  EXPECT_EQ(curves[2].y1, 70);
+  EXPECT_EQ(curves[2].y2, static_cast<int>(std::floor(plotter.ScaleY(100.0f) + 0.5f)));
+  EXPECT_LT(curves[2].y2, -1000);
+  EXPECT_EQ(curves[2].color, kRed);
+  EXPECT_EQ(curves[2].style, TPenStyle::Dot);
+  // The grid is drawn again with a plain pen on the next drawing.
+  canvas.lines.clear();
+  Draw();
+  for (const auto& line : GridLines()) {
+    EXPECT_EQ(line.width, 1);
+    EXPECT_EQ(line.style, TPenStyle::Solid);
+  }
+}
+
+TEST_F(PlotterTest, DisabledAndEmptyCurvesDrawNothing) {
+  TPlotterPen* disabled = plotter.AddPen(kRed, TPenStyle::Solid, 1);
+  TPlotterPen* empty = plotter.AddPen(kRed, TPenStyle::Solid, 1);
+  TPlotterPen* single = plotter.AddPen(kRed, TPenStyle::Solid, 1);
+  disabled->points[1] = {100.0f, 1.0f};
+  disabled->enabled = false;
+  empty->count = 0;
+  single->count = 1;
+  Draw();
+  EXPECT_TRUE(CurveLines().empty());
+}
+
+TEST_F(PlotterTest, HoldsAtMostTenCurves) {
+  for (int i = 0; i < TPlotter::kMaxCurves; ++i) EXPECT_NE(plotter.AddPen(kRed, TPenStyle::Solid, 1), nullptr);
+  EXPECT_EQ(plotter.AddPen(kRed, TPenStyle::Solid, 1), nullptr);
+  EXPECT_EQ(plotter.CurveCount(), TPlotter::kMaxCurves);
+}
+
+TEST(Plotter, Scaling) {
+  TPlotter plotter;
+  plotter.SetRanges(10.0f, 1000.0f, -10.0f, 10.0f);
+  plotter.Draw(250, 150);  // no canvas: nothing drawn, nothing measured
+  EXPECT_EQ(plotter.ScaleX(0.0f), 0.0f);
+  EXPECT_EQ(plotter.ScaleX(-5.0f), 0.0f);
+  test::TRecordingCanvas canvas;
+  plotter.SetCanvas(&canvas);
+  plotter.Draw(250, 150);  // plot area 200 x 100
+  EXPECT_FLOAT_EQ(plotter.ScaleX(10.0f), 40.0f);
+  EXPECT_FLOAT_EQ(plotter.ScaleX(100.0f), 140.0f);
+  EXPECT_FLOAT_EQ(plotter.ScaleX(1000.0f), 240.0f);
+  EXPECT_FLOAT_EQ(plotter.ScaleY(10.0f), 20.0f);
+  EXPECT_FLOAT_EQ(plotter.ScaleY(0.0f), 70.0f);
+  EXPECT_FLOAT_EQ(plotter.ScaleY(-10.0f), 120.0f);
+
+  // A frequency range that starts at 0 Hz has no logarithmic grid (and must not loop forever).
+  canvas = {};
+  plotter.SetRanges(0.0f, 1000.0f, -1.5f, 1.0f);
+  plotter.Draw(250, 150);
+  ASSERT_EQ(canvas.texts.size(), 3u);  // -1dB, 0dB, 1dB
+  EXPECT_EQ(canvas.texts[0].text, "-1dB");
+  EXPECT_EQ(canvas.lines.size(), 3u);
+}
+
+}  // namespace
+}  // namespace probar
