@@ -36,7 +36,7 @@ constexpr TGlyph kGlyphs[] = {
 
 class TPainter {
  public:
-  explicit TPainter(TQ310Screen& screen) : screen_(screen) {}
+  explicit TPainter(TQ310Picture& screen) : screen_(screen) {}
 
   void Set(int x, int y) {
     if (x < 0 || y < 0 || x >= kQ310Width || y >= kQ310Height) return;
@@ -71,11 +71,11 @@ class TPainter {
   }
 
  private:
-  TQ310Screen& screen_;
+  TQ310Picture& screen_;
 };
 
-TQ310Screen MakeScreen() {
-  TQ310Screen screen{};
+TQ310Picture MakeScreen() {
+  TQ310Picture screen{};
   TPainter painter(screen);
   painter.Frame(0, 0, kQ310Width - 1, kQ310Height - 1);
   painter.Text("VELTRA", 5, 2);
@@ -89,12 +89,12 @@ TQ310Screen MakeScreen() {
 
 }  // namespace
 
-const TQ310Screen& Q310Screen() {
-  static const TQ310Screen screen = MakeScreen();
+const TQ310Picture& Q310Screen() {
+  static const TQ310Picture screen = MakeScreen();
   return screen;
 }
 
-bool Q310Pixel(const TQ310Screen& screen, int x, int y) {
+bool Q310Pixel(const TQ310Picture& screen, int x, int y) {
   if (x < 0 || y < 0 || x >= kQ310Width || y >= kQ310Height) return false;
   return (screen[(y / 8) * kQ310Width + x] >> (y % 8)) & 1;
 }
