@@ -77,6 +77,8 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
 
 void TIniFile::LoadFromText(std::string_view text) {
   sections_.clear();
+  // Editors on Windows may put a UTF-8 byte order mark in front of the first section.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Section* current = nullptr;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -235,11 +237,15 @@ void TIniFile::SaveToFile(const std::string& path) const {
   const std::string text = ToText();
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) throw std::runtime_error(failure + " " + std::generic_category().message(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool flushed = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !flushed || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
+  int err = 0;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0 ||
+      ::fsync(fileno(f)) != 0)
+    err = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    // The previous file is left as it was.
     std::remove(temp.c_str());
     throw std::runtime_error(failure + " " + std::generic_category().message(err));
   }

@@ -1,11 +1,586 @@
 #include "sim/bus_simulator.h"
 
-namespace probar::sim {
+#include <algorithm>
+#include <limits>
 
-TBusSimulator::TBusSimulator() = default;
+#include "sim/q310_screen.h"
+#include "sim/sample_firmware.h"
+
+namespace probar::sim {
+namespace {
+
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+
+// Packet types and commands of the dialogues the devices answer.
+constexpr uint8_t kBootType = 0x55;
+constexpr uint8_t kVersionType = 0x56;
+constexpr uint8_t kGeometryRequest = 0xC0;
+constexpr uint8_t kGeometryReply = 0xC1;
+constexpr uint8_t kChunkWrite = 0xC2;
+constexpr uint8_t kChunkAck = 0xC3;
+constexpr uint8_t kAllUnits = 0xFF;
+constexpr uint8_t kAllRooms = 0x7F;
+
+// The CD drive's traffic that the stream plays: commands (type 43) and the drive's events
+// (type 53), with header byte 1 the code.
+constexpr uint8_t kDriveCommand = 0x43;
+constexpr uint8_t kDriveEvent = 0x53;
+
+}  // namespace
+
+int RoomAddress(int room) {
+  if (room <= 0 || room > 32) return 0;
+  return 16 * ((room - 1) / 8 + 1) + (room - 1) % 8;
+}
+
+int RoomOfAddress(int address) {
+  if (address == 0) return 0;
+  const int group = address >> 4;
+  const int low = address & 0x0F;
+  if (group < 1 || group > 4 || low > 7) return -1;
+  return (group - 1) * 8 + low + 1;
+}
+
+TSimConfig DefaultSimConfig() {
+  TSimConfig c;
+  c.devices = {
+      {0x02, "K10+A 1.00 CD drive"},
+      {0x03, "K11+B 2.03 amplifier"},
+      {0x04, "K12+C 1.40 display"},
+      {0x05, "K40-D 0.70 Q310 unit"},
+  };
+  c.bootSlot = 0x01;
+  c.bootVersion = "K31*A 0.90 boot loader";
+  c.rooms[0] = {2, "Main Room", false};
+  c.rooms[1] = {1, "Kitchen", true};
+  c.rooms[2] = {1, "Living Room", true};
+  c.rooms[3] = {1, "Office", true};
+  c.rooms[4] = {1, "Bedroom", true};
+  c.rooms[9] = {1, "Garden", true};
+  c.rooms[5] = {255, "Guest Room", false};
+  c.rooms[6] = {255, "Bathroom", false};
+  c.rooms[7] = {0, "Hall", false};
+  c.sceneNames = {"Morning", "Dinner", "Party",   "Night",   "Garden",  "Work",
+                  "Relax",   "Away",   "Scene 9", "Scene 10", "Scene 11", "Scene 12",
+                  "Scene 13", "Scene 14", "Scene 15", "All Off"};
+  // Scene s: bit 2s+1 marks a member room.
+  auto member = [&](int room, int scene) { c.sceneWords[room] |= 3u << (2 * scene); };
+  for (int room : {1, 2}) member(room, 0);
+  for (int room : {1, 2, 9}) member(room, 1);
+  for (int room : {1, 2, 3, 4, 5, 6, 9}) member(room, 2);
+  for (int room : {4}) member(room, 3);
+  for (int room : {9}) member(room, 4);
+  for (int room : {3}) member(room, 5);
+  return c;
+}
+
+TBusSimulator::TBusSimulator() : TBusSimulator(DefaultSimConfig()) {}
+
+TBusSimulator::TBusSimulator(TSimConfig config) : config_(std::move(config)) {
+  if (config_.baudRate <= 0) config_.baudRate = kLineBaud;
+  random_ = config_.seed ? config_.seed : 1;
+  reportAddress_ = config_.masterAddress;
+  flash_.assign(static_cast<size_t>(AreaSize()), 0xFF);
+  // A few errors the installation has already counted.
+  counters_[0][0x11] = 3;
+  counters_[2][0x12] = 1;
+  counters_[1][0x20] = 7;
+  decoder_.SetPacketHandler(
+      [this](const uint8_t* bytes, int count, int endFlag) { OnPacket(bytes, count, endFlag); });
+  StartPeriodic();
+}
+
 TBusSimulator::~TBusSimulator() = default;
+
 void TBusSimulator::SetOutputHandler(OutputHandler handler) { output_ = std::move(handler); }
-void TBusSimulator::Write(std::string_view) {}
-void TBusSimulator::Advance(int64_t) {}
+
+void TBusSimulator::SetPaced(bool paced) {
+  config_.paced = paced;
+  if (!paced) {
+    for (auto& chunk : outputQueue_) chunk.endUs = std::min(chunk.endUs, clockUs_);
+    for (auto& chunk : input_) chunk.endUs = std::min(chunk.endUs, clockUs_);
+    inputFreeUs_ = outputFreeUs_ = clockUs_;
+  }
+}
+
+int64_t TBusSimulator::LineTimeUs(int64_t characters) const {
+  const int64_t bits = characters * kBitsPerCharacter * 1000000;
+  return (bits + config_.baudRate - 1) / config_.baudRate;
+}
+
+int TBusSimulator::AreaSize() const {
+  const int blockSize = config_.blockSize ? config_.blockSize : 128;
+  const int blockCount = config_.blockCount ? config_.blockCount : 256;
+  return blockSize * blockCount;
+}
+
+std::string TBusSimulator::VersionAt(uint8_t slot) const {
+  if (config_.bootDevice && slot == config_.bootSlot)
+    return bootRunsApp_ ? bootAppVersion_ : config_.bootVersion;
+  for (const auto& device : config_.devices)
+    if (device.slot == slot) return device.version;
+  return {};
+}
+
+void TBusSimulator::Write(std::string_view text) {
+  if (text.empty()) return;
+  int64_t end = clockUs_;
+  if (config_.paced) {
+    const int64_t start = std::max(clockUs_, inputFreeUs_);
+    end = start + LineTimeUs(static_cast<int64_t>(text.size()));
+    inputFreeUs_ = end;
+  }
+  input_.push_back({std::string(text), end});
+  Pump(clockUs_);
+}
+
+void TBusSimulator::Advance(int64_t nowMs) {
+  if (!started_) {
+    started_ = true;
+    originMs_ = nowMs;
+  }
+  const int64_t target = (nowMs - originMs_) * 1000;
+  if (target > clockUs_) Pump(target);
+}
+
+int64_t TBusSimulator::NextEventMs() const {
+  int64_t next = kNever;
+  if (!outputQueue_.empty()) next = std::min(next, outputQueue_.front().endUs);
+  if (!input_.empty()) next = std::min(next, input_.front().endUs);
+  if (!timers_.empty()) next = std::min(next, timers_.begin()->first);
+  if (next == kNever) return -1;
+  return originMs_ + (next + 999) / 1000;
+}
+
+void TBusSimulator::Pump(int64_t untilUs) {
+  // Output handlers may write; what they write is queued and handled by the loop below.
+  if (pumping_) return;
+  pumping_ = true;
+  for (;;) {
+    const int64_t out = outputQueue_.empty() ? kNever : outputQueue_.front().endUs;
+    const int64_t in = input_.empty() ? kNever : input_.front().endUs;
+    const int64_t timer = timers_.empty() ? kNever : timers_.begin()->first;
+    const int64_t next = std::min({out, in, timer});
+    if (next > untilUs) break;
+    clockUs_ = std::max(clockUs_, next);
+    if (next == out) {
+      const std::string text = std::move(outputQueue_.front().text);
+      outputQueue_.pop_front();
+      if (output_) output_(text);
+    } else if (next == in) {
+      const std::string text = std::move(input_.front().text);
+      input_.pop_front();
+      decoder_.Decode(text);
+    } else {
+      auto action = std::move(timers_.begin()->second);
+      timers_.erase(timers_.begin());
+      action();
+    }
+  }
+  clockUs_ = std::max(clockUs_, untilUs);
+  pumping_ = false;
+}
+
+void TBusSimulator::Emit(std::string text) {
+  int64_t end = clockUs_;
+  if (config_.paced) {
+    const int64_t start = std::max(clockUs_, outputFreeUs_);
+    end = start + LineTimeUs(static_cast<int64_t>(text.size()));
+    outputFreeUs_ = end;
+  }
+  outputQueue_.push_back({std::move(text), end});
+}
+
+void TBusSimulator::Send(std::initializer_list<uint8_t> bytes) {
+  Emit(EncodeFrame(bytes.begin(), static_cast<int>(bytes.size())));
+}
+
+void TBusSimulator::Send(const std::vector<uint8_t>& bytes) {
+  Emit(EncodeFrame(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+void TBusSimulator::Schedule(int64_t atUs, std::function<void()> action) {
+  timers_.emplace(atUs, std::move(action));
+}
+
+uint32_t TBusSimulator::Random() {
+  random_ ^= random_ << 13;
+  random_ ^= random_ >> 17;
+  random_ ^= random_ << 5;
+  return random_;
+}
+
+void TBusSimulator::AddPeriodic(int64_t firstUs, std::function<int64_t()> job) {
+  periodic_.push_back(std::move(job));
+  Schedule(firstUs, [this, index = periodic_.size() - 1] { RunPeriodic(index); });
+}
+
+void TBusSimulator::RunPeriodic(size_t index) {
+  const int64_t intervalUs = periodic_[index]();
+  if (intervalUs > 0) Schedule(clockUs_ + intervalUs, [this, index] { RunPeriodic(index); });
+}
+
+void TBusSimulator::StartPeriodic() {
+  // Each job returns the time to its next run (0: no more runs); the first runs come a little
+  // after the start.
+  if (config_.linkErrorIntervalMs > 0) {
+    AddPeriodic(config_.linkErrorIntervalMs * 1000, [this] {
+      SendLinkErrors();
+      return config_.linkErrorIntervalMs * 1000;
+    });
+  }
+  if (config_.streamRate > 0) {
+    AddPeriodic(300000, [this] {
+      const int characters = SendStreamPacket();
+      // Never more than the line carries: the next packet waits at least until this one
+      // has left.
+      return std::max<int64_t>(static_cast<int64_t>(1e6 / config_.streamRate), LineTimeUs(characters));
+    });
+  }
+  if (config_.roomSourceIntervalMs > 0) {
+    AddPeriodic(200000, [this] {
+      Send({kAllUnits, config_.masterAddress, 0xF6});
+      return config_.roomSourceIntervalMs * 1000;
+    });
+  }
+  if (config_.roomTableFirstMs > 0) {
+    AddPeriodic(config_.roomTableFirstMs * 1000, [this] {
+      SendRoomTable();
+      return std::max<int64_t>(config_.roomTableIntervalMs, 0) * 1000;
+    });
+  }
+}
+
+void TBusSimulator::OnPacket(const uint8_t* bytes, int count, int endFlag) {
+  // A device takes only whole frames whose check byte is right.
+  if (endFlag != 0 || count < 1) return;
+  uint8_t check = 0;
+  for (int i = 0; i < count; ++i) check ^= bytes[i];
+  if (check != 0) return;
+  ++packetsReceived_;
+  const uint8_t* p = bytes;
+  const int n = count - 1;  // without the check byte
+  if (n < 1) return;
+
+  if (p[0] == kVersionType) {
+    if (n >= 5 && p[1] == 0x01 && p[3] == 0x01 && p[4] == 0x10) HandleVersionQuery();
+    return;
+  }
+  if (p[0] == kBootType) {
+    HandleBoot(p, n);
+    return;
+  }
+  if (n < 3) return;
+  switch (p[2]) {
+    case 0x34:  // room list request, to the room list source
+      if (p[0] == config_.masterAddress || p[0] == kAllRooms || p[0] == kAllUnits) SendRoomTable();
+      break;
+    case 0x09:
+      if (n < 4) break;
+      if (p[0] == config_.speakerAddress && (p[3] == 0x10 || p[3] == 0x14)) {
+        // The speaker acknowledges its band and output packets.
+        std::vector<uint8_t> ack = {kAllUnits, config_.speakerAddress, 0x09, p[3]};
+        if (n >= 5) ack.push_back(p[4]);
+        Send(ack);
+      } else if (p[3] == 0x09) {
+        SendCounters();
+      } else if (p[3] == 0x0B) {
+        for (auto& kind : counters_) kind.fill(0);
+      }
+      break;
+    case 0x49:
+      if (p[0] == config_.q310Address && n >= 4 && p[3] == 0x49) SendScreen();
+      break;
+    case 0x0C:
+      HandleSceneCommand(p, n);
+      break;
+    case 0x06:
+    case 0x14:
+    case 0x23:
+    case 0x50:
+      HandleRoomCommand(p, n);
+      break;
+    default:
+      break;
+  }
+}
+
+void TBusSimulator::HandleVersionQuery() {
+  // Every device answers from its slot, lowest slot first.
+  std::vector<std::pair<uint8_t, std::string>> replies;
+  for (const auto& device : config_.devices) replies.emplace_back(device.slot, device.version);
+  if (config_.bootDevice) replies.emplace_back(config_.bootSlot, VersionAt(config_.bootSlot));
+  std::stable_sort(replies.begin(), replies.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [slot, text] : replies) {
+    std::vector<uint8_t> packet = {kVersionType, slot, 0x10};
+    const size_t length = std::min<size_t>(text.size(), 240);
+    packet.push_back(static_cast<uint8_t>(length + 1));
+    packet.insert(packet.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+    packet.push_back(0);
+    Send(packet);
+  }
+}
+
+void TBusSimulator::HandleBoot(const uint8_t* p, int n) {
+  // Boot packets carry no slot: only the device that waits in its boot loader answers.
+  if (!config_.bootDevice || bootRunsApp_ || config_.bootFaults.silent || n < 2) return;
+  if (p[1] == kGeometryRequest) {
+    // A new session: the area is erased and the writes are counted anew.
+    std::fill(flash_.begin(), flash_.end(), 0xFF);
+    chunkWrites_ = 0;
+    Send({kBootType, kGeometryReply, 0x00, 0x02, config_.blockSize, config_.blockCount});
+    return;
+  }
+  if (p[1] != kChunkWrite || n < 22) return;
+  const int address = p[4] * 256 + p[5];
+  const int area = AreaSize();
+  for (int i = 0; i < 16; ++i)
+    if (address + i < area) flash_[static_cast<size_t>(address + i)] = p[6 + i];
+
+  const int index = chunkWrites_++;
+  const auto& faults = config_.bootFaults;
+  int acked = address;
+  if (index == faults.wrongAddressAck) acked = (address + 16) & 0xFFFF;
+  const std::vector<uint8_t> ack = {kBootType, kChunkAck, 0x00, 0x02,
+                                    static_cast<uint8_t>(acked >> 8), static_cast<uint8_t>(acked & 0xFF)};
+  if (index == faults.dropAck) {
+    // lost on the way
+  } else if (index == faults.delayAck) {
+    Schedule(clockUs_ + faults.delayMs * 1000, [this, ack] { Send(ack); });
+  } else {
+    Send(ack);
+  }
+  if (address + 16 >= area) CheckDownloadedArea();
+}
+
+void TBusSimulator::CheckDownloadedArea() {
+  // The chunk that reaches the end of the area carries the CRC: a good area starts the
+  // application whose version text the image holds.
+  const int area = AreaSize();
+  if (area < 3 || config_.bootVersion.size() < 5) return;
+  const uint16_t crc = Crc16Xmodem(flash_.data(), area - 2);
+  const uint16_t stored = static_cast<uint16_t>(flash_[area - 2] | (flash_[area - 1] << 8));
+  if (crc != stored) return;
+  std::string identifier = config_.bootVersion.substr(0, 5);
+  identifier[3] = '+';
+  std::string text = FindImageVersionText(flash_, identifier);
+  if (text.empty()) return;
+  bootAppVersion_ = std::move(text);
+  bootRunsApp_ = true;
+}
+
+void TBusSimulator::SendRoomTable() {
+  for (int room = 0; room <= 32; ++room) {
+    const auto& entry = config_.rooms[room];
+    std::vector<uint8_t> packet = {kAllUnits, config_.masterAddress, 0x83, static_cast<uint8_t>(room),
+                                   entry.type};
+    const size_t length = std::min<size_t>(entry.name.size(), 200);
+    packet.insert(packet.end(), entry.name.begin(), entry.name.begin() + static_cast<std::ptrdiff_t>(length));
+    packet.push_back(0);
+    Send(packet);
+  }
+}
+
+void TBusSimulator::SendCounters() {
+  for (int block = 0; block < 5; ++block) {
+    for (int kind = 0; kind < 3; ++kind) {
+      std::vector<uint8_t> packet = {kAllUnits, config_.masterAddress, 0x09, 0x0A,
+                                     static_cast<uint8_t>(block), static_cast<uint8_t>(kind)};
+      for (int i = 0; i < 16; ++i) packet.push_back(counters_[kind][block * 16 + i]);
+      Send(packet);
+    }
+  }
+}
+
+void TBusSimulator::SendScreen() {
+  const auto& screen = Q310Screen();
+  for (int page = 0; page < kQ310Pages; ++page) {
+    for (int x = 0; x < kQ310Width; x += 16) {
+      std::vector<uint8_t> packet = {0x60, config_.q310Address, 0x49, static_cast<uint8_t>(x),
+                                     static_cast<uint8_t>(page)};
+      for (int i = 0; i < 16; ++i)
+        packet.push_back(x + i < kQ310Width ? screen[page * kQ310Width + x + i] : 0);
+      Send(packet);
+    }
+  }
+}
+
+void TBusSimulator::SendSceneNames() {
+  for (int scene = 0; scene < 16; ++scene) {
+    const auto& name = config_.sceneNames[scene];
+    std::vector<uint8_t> packet = {kAllUnits, config_.masterAddress, 0x9A, static_cast<uint8_t>(scene)};
+    const size_t length = std::min<size_t>(name.size(), 200);
+    packet.insert(packet.end(), name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length));
+    packet.push_back(0);
+    Send(packet);
+  }
+}
+
+void TBusSimulator::SendSceneWords() {
+  for (int room = 0; room <= 32; ++room) {
+    const uint32_t word = config_.sceneWords[room];
+    Send({kAllUnits, config_.masterAddress, 0x9B, static_cast<uint8_t>(RoomAddress(room)),
+          static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
+          static_cast<uint8_t>(word >> 24)});
+  }
+}
+
+void TBusSimulator::HandleSceneCommand(const uint8_t* p, int n) {
+  if (p[0] != kAllRooms || n < 4) return;
+  switch (p[3]) {
+    case 0x01: {  // store: s, m0 .. m4
+      if (n < 10 || p[4] > 15) return;
+      const int scene = p[4];
+      for (int room = 0; room <= 32; ++room) {
+        const bool member = room == 0 ? p[5] != 0 : ((p[6 + (room - 1) / 8] >> ((room - 1) % 8)) & 1) != 0;
+        const uint32_t bits = 3u << (2 * scene);
+        config_.sceneWords[room] = member ? (config_.sceneWords[room] | bits) : (config_.sceneWords[room] & ~bits);
+      }
+      break;
+    }
+    case 0x02: {  // recall: the rooms of the scene on, the others of this installation to standby
+      if (n < 5 || p[4] > 15) return;
+      const int scene = p[4];
+      for (int room = 1; room <= 32; ++room) {
+        if (!config_.rooms[room].played) continue;
+        const int power = (config_.sceneWords[room] >> (2 * scene + 1)) & 1;
+        if (roomState_[room].power == power) continue;
+        roomState_[room].power = power;
+        SendStatus(room);
+      }
+      break;
+    }
+    case 0x03:
+      SendSceneNames();
+      break;
+    case 0x04:
+      SendSceneWords();
+      break;
+    default:
+      break;
+  }
+}
+
+void TBusSimulator::HandleRoomCommand(const uint8_t* p, int n) {
+  const uint8_t command = p[2];
+  auto addressed = [&](auto&& action) {
+    for (int room = 1; room <= 32; ++room) {
+      if (!config_.rooms[room].played) continue;
+      if (p[0] == kAllRooms || RoomOfAddress(p[0]) == room) action(room);
+    }
+  };
+  switch (command) {
+    case 0x06:
+      reportAddress_ = p[1];
+      addressed([&](int room) { SendReport(room); });
+      break;
+    case 0x23:
+      addressed([&](int room) {
+        SendStatus(room);
+        SendReport(room);
+      });
+      break;
+    case 0x14: {
+      if (n < 5) return;
+      for (int room = 0; room <= 32; ++room) {
+        const int group = room == 0 ? 0 : (room - 1) / 8 + 1;
+        if ((p[3] >> group) & 1) roomState_[room].forward = p[4] >> 4;
+      }
+      break;
+    }
+    case 0x50: {
+      if (n < 8) return;
+      const int room = RoomOfAddress(p[0]);
+      if (room <= 0 || !config_.rooms[room].played) return;
+      auto& state = roomState_[room];
+      const uint8_t address = static_cast<uint8_t>(RoomAddress(room));
+      const uint8_t d1 = p[4], d2 = p[5], d3 = p[6];
+      if (d2 == 0x1E) {
+        Send({p[0], address, 0x1A, p[3], p[4], p[5], p[6], p[7]});
+      } else if (d3 == 0x3F && d1 != 0) {
+        Send({0x00, address, 0x50, p[3], p[4], p[5], p[6], p[7]});
+      } else if (state.power == 1) {
+        Send({static_cast<uint8_t>(state.forward), address, 0x1A, p[3], p[4], p[5], p[6], p[7]});
+      }
+      switch (d3) {
+        case 0x0C:
+          state.power = 0;
+          if (d1 != 0) SendReport(room);
+          break;
+        case 0x10:
+          if (state.volume < 40) ++state.volume;
+          break;
+        case 0x11:
+          if (state.volume > 0) --state.volume;
+          break;
+        case 0x3F:
+          state.power = 1;
+          if (d1 != 0) SendReport(room);
+          break;
+        default:
+          break;
+      }
+      SendStatus(room);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TBusSimulator::SendStatus(int room) {
+  const uint8_t address = static_cast<uint8_t>(RoomAddress(room));
+  const auto& state = roomState_[room];
+  Send({kAllUnits, address, 0xA3, address, static_cast<uint8_t>(state.power), 0x00,
+        static_cast<uint8_t>(state.volume), 0x00, 0x00, 0x00, 0x00, 0x00});
+}
+
+void TBusSimulator::SendReport(int room) {
+  const uint8_t address = static_cast<uint8_t>(RoomAddress(room));
+  Send({static_cast<uint8_t>(reportAddress_), address, 0x2F, address,
+        static_cast<uint8_t>(roomState_[room].power), 0xFF});
+}
+
+void TBusSimulator::SendLinkErrors() {
+  // Mostly clean; now and then a character lost.
+  const uint32_t r = Random();
+  const uint8_t overrun = (r & 0x0F) == 0 ? 1 : 0;
+  const uint8_t overflow = 0;
+  const uint8_t crc = (r & 0x30) == 0 ? 1 : 0;
+  const uint8_t bytes[3] = {overrun, overflow, crc};
+  std::string frame = EncodeFrame(bytes, 3);
+  frame.back() = kEot;
+  Emit(std::move(frame));
+  // The installation counts errors on its slots as well.
+  if (crc) {
+    const int slot = RoomAddress(1 + static_cast<int>(Random() % 8));
+    if (counters_[2][slot] < 255) ++counters_[2][slot];
+  }
+}
+
+int TBusSimulator::SendStreamPacket() {
+  // A CD player at work: a controller polls the drive, the drive reports its state and time.
+  if (config_.paced && outputFreeUs_ > clockUs_ + 500000) return 0;  // the line is full
+  const size_t queued = outputQueue_.size();
+  const int step = streamStep_++;
+  const int seconds = step / 2;
+  const uint8_t track = static_cast<uint8_t>(1 + (seconds / 180) % 12);
+  const uint8_t minute = static_cast<uint8_t>((seconds % 180) / 60);
+  const uint8_t second = static_cast<uint8_t>(seconds % 60);
+  switch (step % 8) {
+    case 0: Send({kDriveCommand, 0x20, 0x00}); break;                     // AC_Get_State
+    case 1: Send({kDriveEvent, 0xA1, 0x00, 0x01}); break;                 // EV_State: playing
+    case 2: Send({kDriveCommand, 0x28, 0x00}); break;                     // AC_Get_Current_Time
+    case 3: Send({kDriveEvent, 0xAC, 0x00, track, minute, second}); break;  // EV_Current_Time
+    case 4: Send({kDriveCommand, 0x27, 0x00}); break;                     // AC_Get_Current_Track_Num
+    case 5: Send({kDriveEvent, 0xAB, 0x00, track}); break;                // EV_Current_Track_Num
+    case 6: Send({kDriveCommand, 0x2C, 0x00}); break;                     // AC_Get_BLER
+    default:
+      Send({kDriveEvent, 0xB3, 0x00, 0x00, static_cast<uint8_t>(Random() % 8)});  // EV_BLER
+      break;
+  }
+  return outputQueue_.size() > queued ? static_cast<int>(outputQueue_.back().text.size()) : 0;
+}
 
 }  // namespace probar::sim

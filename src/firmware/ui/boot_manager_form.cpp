@@ -188,8 +188,11 @@ void TBootManagerForm::LayOut() {
   const int h = height();
   grid_->setGeometry(0, 0, w, std::max(0, h - kButtonStrip));
   const int top = h - kButtonStrip + (kButtonStrip - kButtonHeight) / 2;
-  buttonScan_->setGeometry(8, top, kButtonWidth, kButtonHeight);
-  buttonProgramm_->setGeometry(w - 8 - kButtonWidth, top, kButtonWidth, kButtonHeight);
+  // The buttons keep their designed width unless the system font needs more for the caption.
+  const int scanWidth = std::max(kButtonWidth, buttonScan_->sizeHint().width());
+  const int programWidth = std::max(kButtonWidth, buttonProgramm_->sizeHint().width());
+  buttonScan_->setGeometry(8, top, scanWidth, kButtonHeight);
+  buttonProgramm_->setGeometry(w - 8 - programWidth, top, programWidth, kButtonHeight);
 }
 
 void TBootManagerForm::FormShow() {

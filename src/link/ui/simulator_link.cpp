@@ -1,5 +1,7 @@
 #include "link/ui/simulator_link.h"
 
+#include <algorithm>
+
 #include "sim/bus_simulator.h"
 
 namespace probar {
@@ -14,18 +16,26 @@ TSimulatorLink::TSimulatorLink(Receiver receiver, QObject* parent)
     }
   });
   clock_.start();
+  tick_.setSingleShot(true);
   connect(&tick_, &QTimer::timeout, this, &TSimulatorLink::Tick);
-  tick_.start(10);
+  Tick();
 }
 
 TSimulatorLink::~TSimulatorLink() = default;
 
 void TSimulatorLink::Write(std::string_view text) {
   simulator_->Write(text);
-  simulator_->Advance(clock_.elapsed());
+  Tick();
 }
 
-void TSimulatorLink::Tick() { simulator_->Advance(clock_.elapsed()); }
+// Advances the simulator and wakes up again when its next event is due, so that answers
+// come as soon as the simulated devices give them.
+void TSimulatorLink::Tick() {
+  simulator_->Advance(clock_.elapsed());
+  const int64_t next = simulator_->NextEventMs();
+  const int64_t wait = next < 0 ? 100 : std::max<int64_t>(0, next - clock_.elapsed());
+  tick_.start(static_cast<int>(std::min<int64_t>(wait, 100)));
+}
 
 void TSimulatorLink::Flush() {
   flushQueued_ = false;

@@ -12,6 +12,13 @@ bool TPanelFactory::Contains(const QString& typeName) const {
   return creators_.count(typeName.toLower()) != 0;
 }
 
+TPanelFactory::Creator TPanelFactory::Find(const QString& typeName) const {
+  const auto it = creators_.find(typeName.toLower());
+  return it == creators_.end() ? Creator() : it->second.second;
+}
+
+void TPanelFactory::Unregister(const QString& typeName) { creators_.erase(typeName.toLower()); }
+
 TQProbarForm* TPanelFactory::Create(const QString& typeName, QWidget* parent, SendCallback send) const {
   const auto it = creators_.find(typeName.toLower());
   if (it == creators_.end()) return nullptr;

@@ -21,6 +21,9 @@ class TPanelFactory {
 
   void Register(const QString& typeName, Creator creator);
   bool Contains(const QString& typeName) const;
+  // The creator registered for a type; empty for an unknown type.
+  Creator Find(const QString& typeName) const;
+  void Unregister(const QString& typeName);
   // nullptr for an unknown type.
   TQProbarForm* Create(const QString& typeName, QWidget* parent, SendCallback send) const;
   QStringList TypeNames() const;

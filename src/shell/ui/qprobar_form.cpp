@@ -1,5 +1,6 @@
 #include "shell/ui/qprobar_form.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMdiSubWindow>
 
@@ -7,10 +8,30 @@
 
 namespace probar {
 
+// Watches the hosting sub-window: the snapping of moves and sizings.
+class TQProbarForm::HostWatcher : public QObject {
+ public:
+  explicit HostWatcher(TQProbarForm* panel) : QObject(panel), panel_(panel) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == panel_->Host()) panel_->HostEvent(event);
+    return false;
+  }
+
+ private:
+  TQProbarForm* panel_;
+};
+
+namespace {
+TSnapRect ToSnapRect(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+}  // namespace
+
 TQProbarForm::TQProbarForm(QWidget* parent, SendCallback send)
     : QWidget(parent), send_(std::move(send)) {}
 
-TQProbarForm::~TQProbarForm() = default;
+TQProbarForm::~TQProbarForm() {
+  // The host still sends events while the widget part of the panel is torn down.
+  delete watcher_;
+}
 
 QString TQProbarForm::TypeName() const {
   QString name = QString::fromLatin1(metaObject()->className());
@@ -61,11 +82,65 @@ void TQProbarForm::SetBounds(int left, int top, int width, int height) {
 
 void TQProbarForm::AttachHost(QMdiSubWindow* host) {
   if (!host) return;
-  host->installEventFilter(this);
-  if (fixedBorder_) {
-    host->adjustSize();
-    host->setFixedSize(host->size());
+  // A panel that never set its size gets the size its layout asks for.
+  QSize client = size();
+  if (!testAttribute(Qt::WA_Resized) && sizeHint().isValid())
+    client = sizeHint().expandedTo(minimumSizeHint());
+  const QMargins frame = host->contentsMargins();
+  const QSize outer(client.width() + frame.left() + frame.right(),
+                    client.height() + frame.top() + frame.bottom());
+  if (fixedBorder_)
+    host->setFixedSize(outer);
+  else
+    host->resize(outer);
+  if (!watcher_) watcher_ = new HostWatcher(this);
+  host->installEventFilter(watcher_);
+  lastGeometry_ = host->geometry();
+}
+
+void TQProbarForm::HostEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      userDrag_ = true;
+      break;
+    case QEvent::MouseButtonRelease:
+      userDrag_ = false;
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+      HostGeometryChanged();
+      break;
+    default:
+      break;
   }
+}
+
+void TQProbarForm::HostGeometryChanged() {
+  QMdiSubWindow* host = Host();
+  if (!host || adjusting_) return;
+  const QRect now = host->geometry();
+  const bool placedByArea =
+      host->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+  if (snap_ && !placedByArea) {
+    // Qt reports a move or a sizing once it is done; the snapped geometry replaces it at once,
+    // before anything is painted.
+    const TSnapRect proposed = ToSnapRect(now);
+    const TSnapRect snapped = SnapWindowChange(ToSnapRect(lastGeometry_), proposed,
+                                               userDrag_ && !fixedBorder_, gridWidth_, gridHeight_);
+    if (snapped != proposed) {
+      adjusting_ = true;
+      host->setGeometry(snapped.left, snapped.top, snapped.Width(), snapped.Height());
+      adjusting_ = false;
+    }
+  }
+  lastGeometry_ = host->geometry();
+}
+
+void TQProbarForm::closeEvent(QCloseEvent* event) {
+  event->accept();
+  // A panel closed by itself takes its sub-window along (which deletes it). While the
+  // sub-window is the one closing, this call returns at once.
+  if (QMdiSubWindow* host = Host()) host->close();
 }
 
 void TQProbarForm::Send(const uint8_t* bytes, int count) const {
@@ -73,19 +148,5 @@ void TQProbarForm::Send(const uint8_t* bytes, int count) const {
 }
 
 void TQProbarForm::SetFixedBorder(bool fixed) { fixedBorder_ = fixed; }
-
-bool TQProbarForm::eventFilter(QObject* watched, QEvent* event) {
-  QMdiSubWindow* host = Host();
-  if (snap_ && !snapping_ && host && watched == host && event->type() == QEvent::Move) {
-    const QPoint p = host->pos();
-    const QPoint snapped(SnapToGrid(p.x(), gridWidth_), SnapToGrid(p.y(), gridHeight_));
-    if (snapped != p) {
-      snapping_ = true;
-      host->move(snapped);
-      snapping_ = false;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
 
 }  // namespace probar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -13,6 +14,8 @@ namespace probar {
 
 // The base of every panel (tool window) inside the main window. A panel is hosted in a
 // QMdiSubWindow; its bounds are that sub-window's geometry in the main window's client area.
+// The panel widget itself is the client area: a panel sets its client size with resize() (or
+// setFixedSize() with a fixed border) in its constructor, and the host is sized around it.
 class TQProbarForm : public QWidget {
   Q_OBJECT
  public:
@@ -48,7 +51,10 @@ class TQProbarForm : public QWidget {
 
   // The sub-window that hosts this panel (nullptr while it stands alone).
   QMdiSubWindow* Host() const;
-  // Called by the main window once the panel has a host: installs snapping and the border.
+  // Called by the main window once the panel has a host: sizes the host around the panel's
+  // client size, fixes it for a fixed border and installs snapping. While the snap flag is on,
+  // every move of the host puts its top-left corner on the grid, and a sizeable panel that the
+  // user sizes by an edge keeps that edge's opposite where it is and shrinks to whole grid steps.
   void AttachHost(QMdiSubWindow* host);
 
  protected:
@@ -57,15 +63,24 @@ class TQProbarForm : public QWidget {
   void SetFixedBorder(bool fixed);
   const SendCallback& SendFunction() const { return send_; }
 
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The close handler: the panel accepts and is freed with its sub-window. Panels that
+  // override it call this one.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  class HostWatcher;
+  void HostEvent(QEvent* event);
+  void HostGeometryChanged();
+
   SendCallback send_;
   bool snap_ = false;
   bool fixedBorder_ = false;
-  bool snapping_ = false;
   const int gridWidth_ = 8;
   const int gridHeight_ = 8;
+  HostWatcher* watcher_ = nullptr;
+  QRect lastGeometry_;     // the host's geometry after the last change
+  bool userDrag_ = false;  // a mouse button is down on the host's frame
+  bool adjusting_ = false; // the snapped geometry is being applied
 };
 
 }  // namespace probar

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "shell/ini_file.h"
+
+using namespace probar;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("ini-test-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(IniFile, ReadsWindowsAndLinuxFilesAlike) {
+  const std::string lf =
+      "[MAIN]\nSTATE=2\nLEFT=-4\n[0]\nTYPE=TLoggerForm\nNAME=B\xE4nder \xB0" "C\n";
+  std::string crlf;
+  for (char c : lf) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  for (const std::string& text : {lf, crlf, "\xEF\xBB\xBF" + crlf}) {
+    TIniFile ini;
+    ini.LoadFromText(text);
+    EXPECT_EQ(ini.ReadInteger("MAIN", "STATE", 0), 2);
+    EXPECT_EQ(ini.ReadInteger("main", "left", 0), -4);
+    EXPECT_EQ(ini.ReadString("0", "Type", ""), "TLoggerForm");
+    // Latin-1 text passes byte for byte.
+    EXPECT_EQ(ini.ReadString("0", "NAME", ""), "B\xE4nder \xB0" "C");
+    EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"MAIN", "0"}));
+  }
+}
+
+TEST(IniFile, ValuesAndDefaults) {
+  TIniFile ini;
+  ini.LoadFromText(
+      "; comment\n"
+      "ORPHAN=1\n"
+      "[S]\n"
+      "HEX=$1F\n"
+      "HEX2=0x10\n"
+      "NEG=-2147483648\n"
+      "BIG=2147483648\n"
+      "BAD=12abc\n"
+      "EMPTY=\n"
+      "SPACED= a b \n"
+      "TRUE=1\n"
+      "FALSE=0\n"
+      "OTHER=7\n"
+      "DUP=first\n"
+      "dup=second\n"
+      "  KEY  =v\n");
+  EXPECT_EQ(ini.ReadInteger("S", "HEX", 0), 31);
+  EXPECT_EQ(ini.ReadInteger("S", "HEX2", 0), 16);
+  EXPECT_EQ(ini.ReadInteger("S", "NEG", 0), -2147483647 - 1);
+  EXPECT_EQ(ini.ReadInteger("S", "BIG", 5), 5) << "out of range reads as the default";
+  EXPECT_EQ(ini.ReadInteger("S", "BAD", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("S", "EMPTY", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("S", "MISSING", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("NOSECTION", "HEX", 5), 5);
+  EXPECT_EQ(ini.ReadString("S", "EMPTY", "d"), "") << "an empty value is a value";
+  EXPECT_EQ(ini.ReadString("S", "MISSING", "d"), "d");
+  EXPECT_EQ(ini.ReadString("S", "SPACED", ""), " a b ");
+  EXPECT_EQ(ini.ReadString("S", "KEY", ""), "v");
+  EXPECT_EQ(ini.ReadString("S", "DUP", ""), "first");
+  EXPECT_TRUE(ini.ReadBool("S", "TRUE", false));
+  EXPECT_FALSE(ini.ReadBool("S", "FALSE", true));
+  EXPECT_TRUE(ini.ReadBool("S", "OTHER", false));
+  EXPECT_TRUE(ini.ReadBool("S", "MISSING", true));
+  EXPECT_FALSE(ini.ValueExists("", "ORPHAN"));
+  EXPECT_TRUE(ini.SectionExists("s"));
+}
+
+TEST(IniFile, WritesWholeFileInOrder) {
+  TempDir dir;
+  const fs::path file = dir.path / "w.ini";
+  WriteAll(file, "[OLD]\nX=1\n");
+  TIniFile ini(file.string());
+  EXPECT_TRUE(ini.SectionExists("OLD"));
+  ini.Clear();
+  ini.WriteInteger("MAIN", "STATE", 0);
+  ini.WriteInteger("MAIN", "LEFT", -8);
+  ini.WriteString("0", "TYPE", "TLoggerForm");
+  ini.WriteBool("MAIN", "SNAP", true);
+  ini.WriteInteger("main", "state", 2);  // the same key: replaced in place
+  ini.UpdateFile();
+  EXPECT_EQ(ReadAll(file), "[MAIN]\nSTATE=2\nLEFT=-8\nSNAP=1\n\n[0]\nTYPE=TLoggerForm\n");
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+  TIniFile back(file.string());
+  EXPECT_EQ(back.ToText(), ini.ToText());
+  EXPECT_TRUE(TIniFile((dir.path / "missing.ini").string()).SectionNames().empty());
+}
+
+TEST(IniFile, FailedWriteKeepsThePreviousFile) {
+  TempDir dir;
+  const fs::path file = dir.path / "keep.ini";
+  const std::string previous = "[MAIN]\nSTATE=0\n";
+  WriteAll(file, previous);
+
+  TIniFile ini;
+  for (int i = 0; i < 2000; ++i) ini.WriteString("S", "KEY" + std::to_string(i), std::string(40, 'x'));
+
+  // The disk "fills up" half-way through the write.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    ini.SaveToFile(file.string());
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_NE(message.find("Cannot create file"), std::string::npos) << message;
+  EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  EXPECT_EQ(ReadAll(file), previous);
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+  // A folder that does not exist, and a path that is a folder.
+  EXPECT_THROW(ini.SaveToFile((dir.path / "no" / "such.ini").string()), std::runtime_error);
+  fs::create_directory(dir.path / "folder.ini");
+  EXPECT_THROW(ini.SaveToFile((dir.path / "folder.ini").string()), std::runtime_error);
+  EXPECT_TRUE(fs::is_directory(dir.path / "folder.ini"));
+  EXPECT_THROW(TIniFile().UpdateFile(), std::runtime_error);
+}
