@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "bustools/ui/logger_form.h"
+#include "link/ui/qcom_form.h"
+#include "shell/ui/main_form.h"
 #include "shell/ini_file.h"
 #include "shell/ui/panel_factory.h"
 #include "support/test_support.h"
@@ -258,6 +262,44 @@ TEST_F(LogFormTest, CopyAndSaveLines) {
             "12:00:00.00 Rx: \t53\t12\t00\t41 \t A\n"
             "12:00:00.00 Rx: \t56\t02\t00\t54 \t T\n");
   EXPECT_THROW(form->SaveLinesToFile(dir.filePath("missing/log.txt")), std::runtime_error);
+}
+
+TEST(LogWindowInMainWindow, TheFirstLogWindowInDeliveryOrderShowsTheEcho) {
+  test::TTempExecutableDir exeDir;
+  TQComForm com;
+  TMainForm main(&com);
+  main.StartTimer().stop();
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  auto* older = qobject_cast<TLoggerForm*>(main.OpenPanel("TLoggerForm"));
+  auto* newer = qobject_cast<TLoggerForm*>(main.OpenPanel("TLoggerForm"));
+  ASSERT_TRUE(older && newer);
+  auto cell = [](TLoggerForm* log, int column) {
+    QAbstractItemModel* model = log->StringGrid->model();
+    return model->data(model->index(kLast, column)).toString();
+  };
+
+  const uint8_t echo[] = {0x02, 0x01, 0x00, 0x01, 0x10, 0x46};
+  main.ReceiveCallback(echo, 6, 0);
+  EXPECT_TRUE(cell(newer, 0).endsWith("Tx: "));
+  EXPECT_TRUE(cell(older, 0).endsWith("Rx: "));
+  EXPECT_EQ(cell(older, 1), "56");
+
+  main.MdiArea()->setActiveSubWindow(older->Host());
+  main.ReceiveCallback(echo, 6, 0);
+  EXPECT_TRUE(cell(older, 0).endsWith("Tx: "));
+  EXPECT_TRUE(cell(newer, 0).endsWith("Rx: "));
+
+  const uint8_t eot[] = {0x01, 0x00, 0x02};
+  main.ReceiveCallback(eot, 3, 1);
+  for (TLoggerForm* log : {older, newer}) {
+    EXPECT_EQ(log->Core().Counters().overrun, 1);
+    EXPECT_EQ(log->Core().Counters().crcError, 2);
+  }
+  main.WindowClearExecute();
+  EXPECT_EQ(cell(older, 0), "");
+  EXPECT_EQ(older->Core().Counters().overrun, 0);
+  main.CloseAll();
 }
 
 TEST(BustoolsPanels, FactoryKnowsLogAndTerminal) {
