@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "app/all_panels.h"
+#include "bustools/ui/dlg_command_edit.h"
 #include "firmware/ui/about_box.h"
 #include "link/ui/qcom_form.h"
 #include "shell/ui/error_handler.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     probar::TMainForm main(&com);
     probar::TAboutBox about(&main);
     main.SetAboutBox(&about);
+    probar::CreateCommandEditDialog(&main);
     main.show();
     return app.exec();
   } catch (const std::exception& error) {
