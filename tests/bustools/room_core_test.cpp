@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "bus_packet.h"
+#include "support/bus_packet.h"
 #include "bustools/multiroom_emulator.h"
 #include "bustools/q310_screen.h"
 #include "bustools/room_address.h"

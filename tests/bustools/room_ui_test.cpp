@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bus_packet.h"
+#include "support/bus_packet.h"
 #include "bustools/ui/multiroom_form.h"
 #include "bustools/ui/q310_form.h"
 #include "bustools/ui/statistics_form.h"

@@ -12,6 +12,9 @@
 #include "shell/canvas.h"
 #include "shell/ini_file.h"
 
+#include "support/bus_packet.h"
+
+using probar::test::WithCheck;
 using probar::TDisplayForm;
 using probar::test::TFakeQLib;
 using Call = TFakeQLib::TCall;
@@ -19,13 +22,6 @@ using Calls = std::vector<Call>;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-Bytes WithCheck(Bytes bytes) {
-  uint8_t check = 0;
-  for (uint8_t b : bytes) check ^= b;
-  bytes.push_back(check);
-  return bytes;
-}
 
 struct DisplayForm : ::testing::Test {
   TFakeQLib lib;

@@ -8,18 +8,13 @@
 #include "emulators/qlib/qlib_engine.h"
 #include "support/recording_canvas.h"
 
+#include "support/bus_packet.h"
+
+using probar::test::WithCheck;
 using probar::TQLibEngine;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-// A received packet: the bytes and their check byte.
-Bytes WithCheck(Bytes bytes) {
-  uint8_t check = 0;
-  for (uint8_t b : bytes) check ^= b;
-  bytes.push_back(check);
-  return bytes;
-}
 
 Bytes RoomEntry(int index, int type, const std::string& name) {
   Bytes b = {0xFF, 0x05, 0x83, static_cast<uint8_t>(index), static_cast<uint8_t>(type)};

@@ -10,18 +10,14 @@
 #include "fake_qlib.h"
 #include "support/test_support.h"
 
+#include "support/bus_packet.h"
+
+using probar::test::WithCheck;
 using probar::TSceneForm;
 using probar::test::TFakeQLib;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-Bytes WithCheck(Bytes bytes) {
-  uint8_t check = 0;
-  for (uint8_t b : bytes) check ^= b;
-  bytes.push_back(check);
-  return bytes;
-}
 
 const Bytes kRequest3 = {0x7F, 0xFF, 0x0C, 0x03};
 const Bytes kRequest4 = {0x7F, 0xFF, 0x0C, 0x04};

@@ -4,17 +4,13 @@
 
 #include "emulators/scene_model.h"
 
+#include "support/bus_packet.h"
+
+using probar::test::WithCheck;
 using probar::TSceneModel;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-Bytes WithCheck(Bytes bytes) {
-  uint8_t check = 0;
-  for (uint8_t b : bytes) check ^= b;
-  bytes.push_back(check);
-  return bytes;
-}
 
 std::optional<TSceneModel::TSceneName> Feed(TSceneModel& model, const Bytes& packet) {
   return model.Receive(packet.data(), static_cast<int>(packet.size()));
