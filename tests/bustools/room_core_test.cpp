@@ -15,13 +15,7 @@ namespace {
 using test::Bytes;
 using test::WithCheck;
 
-// Collects what a core object sends.
-struct TSent {
-  std::vector<Bytes> packets;
-  SendCallback Callback() {
-    return [this](const uint8_t* bytes, int count) { packets.emplace_back(bytes, bytes + count); };
-  }
-};
+using test::TSent;
 
 Bytes Text(std::initializer_list<int> head, const std::string& text, bool zero = true) {
   Bytes bytes;

@@ -28,12 +28,7 @@ namespace {
 using test::Bytes;
 using test::WithCheck;
 
-struct TSent {
-  std::vector<Bytes> packets;
-  SendCallback Callback() {
-    return [this](const uint8_t* bytes, int count) { packets.emplace_back(bytes, bytes + count); };
-  }
-};
+using test::TSent;
 
 template <class Form>
 std::unique_ptr<Form> Create(const char* type, TSent& sent) {

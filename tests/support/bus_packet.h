@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "link/send_callback.h"
+
 namespace probar::test {
 
 // A received packet as the link delivers it: the bytes followed by their XOR check byte.
@@ -21,5 +23,13 @@ inline std::vector<uint8_t> WithCheck(std::initializer_list<int> bytes) {
 }
 
 using Bytes = std::vector<uint8_t>;
+
+// Collects what a panel or core object sends.
+struct TSent {
+  std::vector<Bytes> packets;
+  SendCallback Callback() {
+    return [this](const uint8_t* bytes, int count) { packets.emplace_back(bytes, bytes + count); };
+  }
+};
 
 }  // namespace probar::test
