@@ -90,7 +90,8 @@ TEST_F(LinkFixture, SerialReceiveDecodesFramesSplitAcrossReadsUpToZeroByte) {
   TPtyPair pty;
   com.OpenSerial(pty.SlavePath());
   pty.Write("\x02" "12 3");
-  WaitUntil([] { return false; }, 30);  // give the first half its own read, most of the time
+  ASSERT_TRUE(WaitUntil([&] { return pty.PendingInput() == 0; }));  // the first half is read alone
+  EXPECT_TRUE(packets.empty());
   pty.Write("4 26\x03");
   ASSERT_TRUE(WaitUntil([&] { return packets.size() == 1; }));
   EXPECT_EQ(packets[0].bytes, (std::vector<uint8_t>{0x12, 0x34, 0x26}));

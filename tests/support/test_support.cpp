@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -66,6 +67,12 @@ std::string TPtyPair::ReadAvailable() {
     out.append(buf, static_cast<size_t>(n));
   }
   return out;
+}
+
+int TPtyPair::PendingInput() const {
+  int pending = 0;
+  if (::ioctl(slave_, FIONREAD, &pending) != 0) return -1;
+  return pending;
 }
 
 TTempExecutableDir::TTempExecutableDir() : previous_(ExecutableDir()) {

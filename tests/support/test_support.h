@@ -25,6 +25,8 @@ class TPtyPair {
   void Write(const std::string& text);
   // Reads whatever the master end has now, without waiting.
   std::string ReadAvailable();
+  // Characters written to the master end that the port has not read yet.
+  int PendingInput() const;
 
  private:
   int master_ = -1;
