@@ -12,10 +12,7 @@ TMultiroomForm::TMultiroomForm(QWidget* parent, SendCallback send)
   setWindowTitle(QStringLiteral("Multiroom Emulator"));
   SetFixedBorder(true);
   setFixedSize(330, 200);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(0, 128, 0));
-  setPalette(pal);
+  SetBackgroundColor(QColor(0, 128, 0));
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("RoomCheckListBox"));

@@ -25,10 +25,7 @@ constexpr int kButtonGap = 3;
 TQ310Form::TQ310Form(QWidget* parent, SendCallback send) : TQProbarForm(parent, std::move(send)) {
   setWindowTitle(QStringLiteral("Q310"));
   SetFixedBorder(true);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(128, 0, 0));
-  setPalette(pal);
+  SetBackgroundColor(QColor(128, 0, 0));
 
   picture_ = QImage(TQ310Screen::kWidth, TQ310Screen::kHeight, QImage::Format_RGB32);
   picture_.fill(Qt::white);

@@ -26,10 +26,7 @@ TDisplayForm::TDisplayForm(QWidget* parent, SendCallback send, TQLibApi* library
   setWindowTitle(QStringLiteral("Display Panel"));
   SetFixedBorder(true);
   setFixedSize(330, 200);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(128, 0, 0));
-  setPalette(pal);
+  SetBackgroundColor(QColor(128, 0, 0));
   setFocusPolicy(Qt::StrongFocus);
 
   for (int i = 0; i < 8; ++i) {

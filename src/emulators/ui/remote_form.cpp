@@ -14,10 +14,7 @@ TRemoteForm::TRemoteForm(QWidget* parent, SendCallback send, TQLibApi* library)
   setWindowTitle(QStringLiteral("Remote Control"));
   SetFixedBorder(true);
   setFixedSize(202, 440);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(128, 128, 128));
-  setPalette(pal);
+  SetBackgroundColor(QColor(128, 128, 128));
 
   unitBox_ = new QComboBox(this);
   unitBox_->setObjectName(QStringLiteral("UnitBox"));

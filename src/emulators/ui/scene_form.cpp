@@ -21,10 +21,7 @@ TSceneForm::TSceneForm(QWidget* parent, SendCallback send, TQLibApi* library)
   setWindowTitle(QStringLiteral("Scene Manager"));
   SetFixedBorder(true);
   setFixedSize(330, 200);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, kNavy);
-  setPalette(pal);
+  SetBackgroundColor(kNavy);
 
   auto makeFrame = [this](const char* name, const QColor& colour, int x, int y, int w, int h) {
     auto* frame = new QFrame(this);

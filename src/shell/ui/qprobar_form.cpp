@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QPalette>
 #include <QMdiSubWindow>
 
 #include "shell/snap_grid.h"
@@ -145,6 +146,13 @@ void TQProbarForm::closeEvent(QCloseEvent* event) {
 
 void TQProbarForm::Send(const uint8_t* bytes, int count) const {
   if (send_) send_(bytes, count);
+}
+
+void TQProbarForm::SetBackgroundColor(const QColor& colour) {
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, colour);
+  setPalette(pal);
 }
 
 void TQProbarForm::SetFixedBorder(bool fixed) { fixedBorder_ = fixed; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -61,6 +62,8 @@ class TQProbarForm : public QWidget {
   void Send(const uint8_t* bytes, int count) const;
   // Derived panels call this in their constructor for the fixed single-line border.
   void SetFixedBorder(bool fixed);
+  // Fills the panel's client area with colour.
+  void SetBackgroundColor(const QColor& colour);
   const SendCallback& SendFunction() const { return send_; }
 
   // The close handler: the panel accepts and is freed with its sub-window. Panels that
