@@ -1,5 +1,5 @@
 // Start-up time of the main window and CPU use while idle with ten panels open.
-//   shell_bench [--seconds N] [--type TLoggerForm]
+//   bench_shell [--seconds N] [--type TLoggerForm]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise; settings in test mode
 // and the executable's folder in a temporary place, so no workspace is read or written.
 #include <QApplication>
