@@ -399,6 +399,23 @@ TEST_F(MainFormTest, ErrorsInCommandsAreReportedAndTheProgramGoesOn) {
   EXPECT_EQ(main.Panels().size(), 1u);
 }
 
+TEST_F(MainFormTest, PanelsHaveTheSystemMenuAsTheirOnlyBorderIcon) {
+  const struct {
+    const char* type;
+    bool fixed;
+  } cases[] = {{"TLoggerForm", false}, {"TBootManagerForm", false}, {"TRemoteForm", true}, {"TSceneForm", true}};
+  for (const auto& c : cases) {
+    TQProbarForm* panel = main.OpenPanel(QLatin1String(c.type));
+    ASSERT_NE(panel, nullptr) << c.type;
+    const Qt::WindowFlags flags = panel->Host()->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint) << c.type;
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << c.type;
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << c.type;
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << c.type;
+    EXPECT_EQ(panel->Host()->minimumSize() == panel->Host()->maximumSize(), c.fixed) << c.type;
+  }
+}
+
 TEST_F(MainFormTest, ClearRefreshAutoSelectAndCloseAll) {
   auto* d0 = Open<TDisplayForm>();
   auto* log = Open<TLoggerForm>();

@@ -221,10 +221,9 @@ std::vector<TQProbarForm*> TMainForm::Panels() const {
 TQProbarForm* TMainForm::CreatePanel(const QString& typeName) {
   TQProbarForm* panel = PanelFactory().Create(typeName, nullptr, panelSend_);
   if (!panel) return nullptr;
-  Qt::WindowFlags flags = Qt::SubWindow;
-  if (panel->HasFixedBorder())
-    flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-             Qt::WindowCloseButtonHint;
+  // Every panel has the system menu as its only border icon: no minimize or maximize button.
+  const Qt::WindowFlags flags =
+      Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   QMdiSubWindow* host = mdi_->addSubWindow(panel, flags);
   host->setAttribute(Qt::WA_DeleteOnClose);
   panel->AttachHost(host);
