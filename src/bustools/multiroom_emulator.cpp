@@ -164,8 +164,9 @@ bool TMultiroomEmulator::SetChecked(int room, bool checked) {
 void TMultiroomEmulator::SetAll(bool checked) {
   for (int r = 0; r < static_cast<int>(items_.size()); ++r) {
     const int type = rooms_[r].roomType;
-    // Room 0 stays out whatever a later table entry said of its type.
-    if (r > 0 && items_[r].enabled && (type == 0 || type == 255)) items_[r].checked = checked;
+    // Room 0 stays out whatever a later table entry said of its type. The room type decides,
+    // also for an entry that changed it after the list was built.
+    if (r > 0 && (type == 0 || type == 255)) items_[r].checked = checked;
   }
   const uint8_t packet[3] = {static_cast<uint8_t>(masterAddress_), 0xFF, 0x33};
   Send(packet, 3);

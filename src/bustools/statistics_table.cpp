@@ -30,9 +30,10 @@ int TStatisticsTable::ReceivePacket(const uint8_t* bytes, int count) {
       roomListSource_ = bytes[1];
       return chSource;
     case 0x83: {
-      int change = roomListTimerActive_ ? chTimerStopped : chNone;
+      // An entry too short for its room number and type is no room entry.
+      if (length < 5) return chNone;
+      const int change = roomListTimerActive_ ? chTimerStopped : chNone;
       roomListTimerActive_ = false;
-      if (length < 5) return change;
       const int room = bytes[3];
       if (room > kMaxRoom) return change;
       const uint8_t type = bytes[4];

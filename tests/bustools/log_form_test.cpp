@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bustools/ui/logger_form.h"
+#include "bustools/ui/terminal_form.h"
 #include "link/ui/qcom_form.h"
 #include "shell/ui/main_form.h"
 #include "shell/ini_file.h"
@@ -299,6 +300,32 @@ TEST(LogWindowInMainWindow, TheFirstLogWindowInDeliveryOrderShowsTheEcho) {
   main.WindowClearExecute();
   EXPECT_EQ(cell(older, 0), "");
   EXPECT_EQ(older->Core().Counters().overrun, 0);
+  main.CloseAll();
+}
+
+TEST(LogWindowInMainWindow, LogAndTerminalKeepTheirSmallestOuterSize) {
+  test::TTempExecutableDir exeDir;
+  TQComForm com;
+  TMainForm main(&com);
+  main.StartTimer().stop();
+  main.resize(800, 600);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const struct {
+    const char* type;
+    QSize smallest;
+  } cases[] = {{"TLoggerForm", {344, 224}}, {"TTerminalForm", {336, 232}}};
+  for (const auto& c : cases) {
+    TQProbarForm* panel = main.OpenPanel(c.type);
+    ASSERT_TRUE(panel) << c.type;
+    // A workspace with bounds below the smallest size, then exactly that size.
+    panel->SetBounds(0, 0, 10, 10);
+    EXPECT_EQ(panel->Bounds().size(), c.smallest) << c.type;
+    panel->SetBounds(0, 0, c.smallest.width() + 40, c.smallest.height() + 40);
+    panel->SetBounds(0, 0, c.smallest.width(), c.smallest.height());
+    EXPECT_EQ(panel->Bounds().size(), c.smallest) << c.type;
+    EXPECT_LE(panel->Host()->minimumSizeHint().height(), c.smallest.height()) << c.type;
+  }
   main.CloseAll();
 }
 

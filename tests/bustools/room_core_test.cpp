@@ -142,6 +142,11 @@ TEST_F(StatisticsTableTest, RoomListRequestsNeedASourceAndStopAtTheFirstEntry) {
   table.RoomListTimerTick();
   EXPECT_EQ(sent.packets.size(), 2u);
   Receive(WithCheck({0x00, 0x13, 0xF6}));
+  // An entry too short for its room number and type is no entry: the requests go on.
+  for (const Bytes& shortEntry : {WithCheck({0x05, 0x10, 0x83}), WithCheck({0x05, 0x10, 0x83, 9})}) {
+    EXPECT_EQ(Receive(shortEntry), TStatisticsTable::chNone);
+    EXPECT_TRUE(table.RoomListTimerActive());
+  }
   // Even an entry for no room stops the requests for good.
   EXPECT_TRUE(Receive(Text({0x05, 0x10, 0x83, 40, 0}, "X")) & TStatisticsTable::chTimerStopped);
   EXPECT_FALSE(table.RoomListTimerActive());
@@ -370,6 +375,19 @@ TEST_F(MultiroomTest, AllAndNoneTouchOnlyRoomsFreeToEmulate) {
   emulator.CheckNone();
   EXPECT_EQ(Take(), (std::vector<Bytes>{{0x09, 0xFF, 0x33}}));
   for (int room = 0; room <= 32; ++room) EXPECT_FALSE(emulator.IsEmulated(room)) << room;
+}
+
+TEST_F(MultiroomTest, AllAndNoneGoByTheRoomTypesReceivedSinceTheListWasBuilt) {
+  SendTable();
+  Entry(3, 0, "Cellar");  // was 7: its item stays disabled, but the room is now free to emulate
+  Entry(2, 7, "Bath");    // was 0: no longer to be emulated
+  emulator.CheckAll();
+  EXPECT_TRUE(emulator.IsEmulated(3));
+  EXPECT_FALSE(emulator.IsEmulated(2));
+  EXPECT_FALSE(emulator.Items()[3].enabled);
+  emulator.CheckNone();
+  EXPECT_FALSE(emulator.IsEmulated(3));
+  EXPECT_EQ(Take(), (std::vector<Bytes>{{0x05, 0xFF, 0x33}, {0x05, 0xFF, 0x33}}));
 }
 
 TEST_F(MultiroomTest, StatusRequestIsAnsweredOnTwoTicks) {

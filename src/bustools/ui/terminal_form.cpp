@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +23,9 @@ namespace probar {
 namespace {
 
 constexpr int kColumns = 4;
+// The smallest outer size of the window, frame included.
+constexpr int kMinOuterWidth = 336;
+constexpr int kMinOuterHeight = 232;
 
 // Single-byte text of a data string; nullopt when a character has no Latin-1 code.
 std::optional<std::string> SingleByteText(const QString& text) {
@@ -323,6 +327,17 @@ void TTerminalForm::FormResize() {
   header->resizeSection(1, 80);
   header->resizeSection(3, 40);
   header->resizeSection(2, std::max(0, StringGrid->width() - numbers - 80 - 40 - 18));
+}
+
+void TTerminalForm::showEvent(QShowEvent* event) {
+  TQProbarForm::showEvent(event);
+  if (QMdiSubWindow* host = Host()) {
+    // The client area may shrink to what the frame leaves of the smallest outer size.
+    const QMargins frame = host->contentsMargins();
+    setMinimumSize(std::max(0, kMinOuterWidth - frame.left() - frame.right()),
+                   std::max(0, kMinOuterHeight - frame.top() - frame.bottom()));
+    host->setMinimumSize(kMinOuterWidth, kMinOuterHeight);
+  }
 }
 
 bool TTerminalForm::eventFilter(QObject* watched, QEvent* event) {

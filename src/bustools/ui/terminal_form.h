@@ -81,6 +81,7 @@ class TTerminalForm : public TQProbarForm, private TSequencerHost {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The command edit dialog for a row: Send results send and show it again, OK writes back.
