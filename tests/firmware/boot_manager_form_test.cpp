@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMdiArea>
@@ -8,8 +12,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <memory>
 
+#include "firmware/ui/ansi_text.h"
 #include "firmware/ui/boot_manager_form.h"
 #include "firmware_test_util.h"
 #include "platform/app_paths.h"
@@ -269,6 +275,57 @@ TEST_F(TFormFixture, UnreadableImageShowsTheEnginesMessage) {
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0], QStringLiteral("CRC Error (1) ") + QString::fromStdString(FirmwarePath("K12-4.a90")));
   EXPECT_EQ(Shown(1, 4), QStringLiteral("ERROR"));
+}
+
+// Device and image texts are Windows Western; paths are the file system's UTF-8.
+TEST(BootManagerText, ShowsAnsiTextsAndPaths) {
+  const std::pair<std::string, QString> cases[] = {
+      {"K12+4 1.00", QStringLiteral("K12+4 1.00")},
+      {"K12+4 1.00\x80", QStringLiteral("K12+4 1.00\u20AC")},
+      {"K12+4 \xE9t\xE9", QStringLiteral("K12+4 \u00E9t\u00E9")},
+      {"/tmp/J\xC3\xBCrgen/K12-4.a90", QStringLiteral("/tmp/J\u00FCrgen/K12-4.a90")},
+      {"CRC Error (1) /tmp/\xE2\x82\xAC/K12-4.a90", QStringLiteral("CRC Error (1) /tmp/\u20AC/K12-4.a90")},
+  };
+  for (const auto& [bytes, shown] : cases) EXPECT_EQ(FromAnsiOrPath(bytes), shown) << bytes;
+
+  // The cells are painted with the same reading, not as Latin-1.
+  auto paint = [](const std::function<void(QPainter&)>& draw) {
+    QImage image(120, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    draw(painter);
+    return image;
+  };
+  for (const auto& [bytes, shown] : cases) {
+    const QImage painted = paint([&](QPainter& p) {
+      TAnsiPainterCanvas canvas(p);
+      canvas.SetFont(11, false, true);
+      canvas.SetTextColor({0, 0, 0});
+      canvas.TextOut(2, 2, bytes);
+    });
+    const QImage expected = paint([&](QPainter& p) {
+      QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      font.setPixelSize(11);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      p.drawText(QPoint(2, 2 + QFontMetrics(font).ascent()), shown);
+    });
+    EXPECT_EQ(painted, expected) << bytes;
+  }
+}
+
+TEST_F(TFormFixture, PathsInCellsAndMessagesKeepTheirLetters) {
+  SetExecutableDir(exeDir.Path() + QStringLiteral("/J\u00FCrgen \u20AC"));
+  QDir().mkpath(FirmwareDir());
+  std::ofstream(FirmwarePath("K12-4.a90"), std::ios::binary) << test::HexRecord(0, 0, {1});  // no text
+  Reply(1, "K12+4 1.00");
+  ResolveAll();
+  EXPECT_EQ(Shown(1, 3), QDir(FirmwareDir()).filePath(QStringLiteral("K12-4.a90")));
+  std::ofstream(FirmwarePath("K12-4.a90"), std::ios::binary) << test::HexRecord(0, 0, {1}, 1);
+  form->Manager().SelectRow(1);
+  form->ButtonProgrammClick();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], QStringLiteral("CRC Error (1) ") + QDir(FirmwareDir()).filePath(QStringLiteral("K12-4.a90")));
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "firmware/ui/ansi_text.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStringDecoder>
+#include <algorithm>
+
 namespace probar {
 namespace {
 
@@ -19,6 +25,41 @@ QString FromAnsi(const std::string& text) {
     result.append(QChar(b >= 0x80 && b <= 0x9F ? kHigh[b - 0x80] : char16_t{b}));
   }
   return result;
+}
+
+QString FromAnsiOrPath(const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (!utf8.hasError()) return decoded;
+  }
+  return FromAnsi(text);
+}
+
+TAnsiPainterCanvas::TAnsiPainterCanvas(QPainter& painter)
+    : TPainterCanvas(painter), painter_(painter), font_(painter.font()) {}
+
+void TAnsiPainterCanvas::SetFont(int pixelHeight, bool bold, bool fixedPitch) {
+  TPainterCanvas::SetFont(pixelHeight, bold, fixedPitch);
+  font_ = fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+  font_.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
+  font_.setBold(bold);
+}
+
+void TAnsiPainterCanvas::SetTextColor(TColor color) {
+  TPainterCanvas::SetTextColor(color);
+  text_ = ToQColor(color);
+}
+
+void TAnsiPainterCanvas::TextOut(int x, int y, const std::string& text) {
+  painter_.setFont(font_);
+  painter_.setPen(text_);
+  painter_.drawText(QPoint(x, y + QFontMetrics(font_).ascent()), FromAnsiOrPath(text));
+}
+
+int TAnsiPainterCanvas::TextWidth(const std::string& text) {
+  return QFontMetrics(font_).horizontalAdvance(FromAnsiOrPath(text));
 }
 
 }  // namespace probar

@@ -16,7 +16,6 @@
 #include "platform/app_paths.h"
 #include "platform/locale_compare.h"
 #include "platform/programmer_launcher.h"
-#include "shell/ui/painter_canvas.h"
 
 namespace probar {
 
@@ -32,7 +31,7 @@ class TBootTableModel : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return FromAnsi(manager_.Cell(index.row(), index.column()));
+    return FromAnsiOrPath(manager_.Cell(index.row(), index.column()));
   }
 
   void Sync() {
@@ -59,7 +58,7 @@ class TBootCellDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     painter->save();
-    TPainterCanvas canvas(*painter);
+    TAnsiPainterCanvas canvas(*painter);
     canvas.SetFont(11, false, true);  // 8 points of a fixed-width face
     const QRect r = option.rect;
     manager_.DrawCell(canvas, index.column(), index.row(), {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
@@ -86,7 +85,7 @@ TBootManagerForm::TBootManagerForm(QWidget* parent, SendCallback send) : TQProba
   hooks.compare = [](const std::string& a, const std::string& b) { return LocaleCompareText(FromAnsi(a), FromAnsi(b)); };
   hooks.firmwareDir = [] { return QFile::encodeName(FirmwareDir()).toStdString(); };
   hooks.message = [this](const std::string& text) {
-    const QString message = FromAnsi(text);
+    const QString message = FromAnsiOrPath(text);
     if (messageHandler_) {
       messageHandler_(message);
     } else {
