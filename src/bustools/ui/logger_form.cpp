@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 #include "shell/ui/painter_canvas.h"
+#include "platform/latin1_text.h"
 
 namespace probar {
 namespace {
@@ -37,9 +38,6 @@ constexpr int kFontPixels = 13;
 constexpr int kRefreshInterval = 20;
 constexpr int kFixedColumnWidths[kLogColumns] = {80, 16, 16, 16, 0, 176};
 
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "equalizer/band_filter.h"
 #include "equalizer/ui/up_down.h"
 #include "shell/ui/painter_canvas.h"
+#include "platform/latin1_text.h"
 
 namespace probar {
 
@@ -31,7 +32,6 @@ void SetBackground(QWidget* widget, const QColor& color) {
   widget->setPalette(p);
 }
 
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
 
 }  // namespace
 

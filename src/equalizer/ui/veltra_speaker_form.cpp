@@ -22,6 +22,7 @@
 #include "equalizer/ui/veltra_speaker_band_frame.h"
 #include "shell/ini_file.h"
 #include "shell/ui/painter_canvas.h"
+#include "platform/latin1_text.h"
 
 namespace probar {
 
@@ -46,7 +47,6 @@ constexpr TColor kBandColors[kBandCount] = {
     {0, 255, 255},  // aqua
 };
 
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
 std::string ToLatin1(const QString& text) { return text.toLatin1().toStdString(); }
 std::string FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
