@@ -180,7 +180,7 @@ TEST_F(LinkFixture, SettingsRoundTripAndDefaultsOnAFreshMachine) {
   EXPECT_NE(com.ComboBoxCOMPort()->findText(TQComForm::kSimulatorPort), -1);
 
   com.RadioBtnTCPMode()->setChecked(true);
-  com.EditTCPHost()->setText(QStringLiteral("10.1.2.3"));
+  com.EditTCPHost()->setText(QStringLiteral("127.0.0.3"));
   com.EditTCPPort()->setValue(4001);
   com.ComboBoxCOMPort()->setEditText(QStringLiteral("/dev/pts/99"));
   com.SaveSettings(store);
@@ -188,7 +188,7 @@ TEST_F(LinkFixture, SettingsRoundTripAndDefaultsOnAFreshMachine) {
   TQComForm other;
   other.LoadSettings(store);
   EXPECT_TRUE(other.RadioBtnTCPMode()->isChecked());
-  EXPECT_EQ(other.EditTCPHost()->text(), "10.1.2.3");
+  EXPECT_EQ(other.EditTCPHost()->text(), "127.0.0.3");
   EXPECT_EQ(other.EditTCPPort()->value(), 4001);
   EXPECT_EQ(other.ComboBoxCOMPort()->currentText(), "/dev/pts/99");
   EXPECT_EQ(store.ReadInteger(QStringLiteral("COM"), -5), 0);
