@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bustools/ui/logger_form.h"
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 
 using namespace probar;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/canvas.h"
+#include "base/canvas.h"
 
 namespace probar {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "bustools/room_address.h"
-#include "link/send_callback.h"
+#include "qlink/room_address.h"
+#include "qlink/send_callback.h"
 
 namespace probar {
 

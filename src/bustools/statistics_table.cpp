@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "bustools/room_address.h"
+#include "qlink/room_address.h"
 
 namespace probar {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "link/send_callback.h"
-#include "shell/canvas.h"
+#include "qlink/send_callback.h"
+#include "base/canvas.h"
 
 namespace probar {
 

@@ -1,6 +1,6 @@
 #include "emulators/scene_model.h"
 
-#include "bustools/room_address.h"
+#include "qlink/room_address.h"
 
 namespace probar {
 

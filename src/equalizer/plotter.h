@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "shell/canvas.h"
+#include "base/canvas.h"
 
 namespace probar {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "equalizer/plotter.h"
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 
 namespace probar {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "firmware/bootloader.h"
-#include "shell/canvas.h"
+#include "base/canvas.h"
 
 namespace probar {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 
 namespace probar::sim {
 

@@ -23,7 +23,7 @@
 #include "bustools/ui/terminal_form.h"
 #include "link/ui/qcom_form.h"
 #include "shell/ui/main_form.h"
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 #include "shell/ui/panel_factory.h"
 #include "support/test_support.h"
 

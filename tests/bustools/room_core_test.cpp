@@ -6,7 +6,7 @@
 #include "support/bus_packet.h"
 #include "bustools/multiroom_emulator.h"
 #include "bustools/q310_screen.h"
-#include "bustools/room_address.h"
+#include "qlink/room_address.h"
 #include "bustools/statistics_table.h"
 
 namespace probar {

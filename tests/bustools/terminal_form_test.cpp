@@ -12,7 +12,7 @@
 
 #include "bustools/ui/dlg_command_edit.h"
 #include "bustools/ui/terminal_form.h"
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 #include "support/test_support.h"
 
 using namespace probar;

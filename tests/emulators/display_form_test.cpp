@@ -9,8 +9,8 @@
 #include "emulators/qlib/qlib_engine.h"
 #include "emulators/ui/display_form.h"
 #include "fake_qlib.h"
-#include "shell/canvas.h"
-#include "shell/ini_file.h"
+#include "base/canvas.h"
+#include "base/ini_file.h"
 
 #include "support/bus_packet.h"
 

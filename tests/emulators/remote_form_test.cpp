@@ -10,7 +10,7 @@
 #include "emulators/ui/scene_form.h"
 #include "shell/ui/panel_factory.h"
 #include "fake_qlib.h"
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 
 using probar::TRemoteForm;
 using probar::test::TFakeQLib;

@@ -7,7 +7,7 @@
 #include "equalizer/plotter.h"
 #include "equalizer/ui/up_down.h"
 #include "equalizer/ui/veltra_speaker_band_frame.h"
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 
 namespace probar {
 namespace {

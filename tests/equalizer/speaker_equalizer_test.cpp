@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 
 namespace probar {
 namespace {

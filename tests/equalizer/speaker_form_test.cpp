@@ -20,9 +20,9 @@
 #include "equalizer/ui/up_down.h"
 #include "equalizer/ui/veltra_speaker_band_frame.h"
 #include "equalizer/ui/veltra_speaker_form.h"
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 #include "link/ui/qcom_form.h"
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 #include "shell/ui/panel_factory.h"
 #include "support/test_support.h"
 

@@ -10,7 +10,7 @@
 #include "firmware/hex_image.h"
 #include "firmware/ui/boot_manager_form.h"
 #include "firmware_test_util.h"
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 #include "link/ui/qcom_form.h"
 #include "platform/app_paths.h"
 #include "support/test_support.h"

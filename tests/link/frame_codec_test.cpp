@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 
 using namespace probar;
 

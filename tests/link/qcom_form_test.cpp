@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <vector>
 
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 #include "link/ui/qcom_form.h"
 #include "platform/settings_store.h"
 #include "support/test_support.h"

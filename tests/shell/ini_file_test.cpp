@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 
 using namespace probar;
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 #include "platform/app_paths.h"
 #include "platform/settings_store.h"
 #include "shell/workspace.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "firmware/bootloader.h"
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 #include "sim/bus_simulator.h"
 
 namespace probar::sim::test {

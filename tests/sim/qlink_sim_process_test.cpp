@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "firmware/boot_manager.h"
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 #include "sim/bus_simulator.h"
 #include "sim/sample_firmware.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 #include "sim/bus_simulator.h"
 
 namespace probar::sim::test {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "link/send_callback.h"
+#include "qlink/send_callback.h"
 
 namespace probar::test {
 

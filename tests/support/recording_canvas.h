@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/canvas.h"
+#include "base/canvas.h"
 
 namespace probar::test {
 

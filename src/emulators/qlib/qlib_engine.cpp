@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "bustools/room_address.h"
+#include "qlink/room_address.h"
 
 namespace probar {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "emulators/qlib/qlib.h"
-#include "shell/canvas.h"
+#include "base/canvas.h"
 
 namespace probar {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "equalizer/speaker_equalizer.h"
-#include "shell/canvas.h"
+#include "base/canvas.h"
 
 class QCheckBox;
 class QLabel;

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "link/ui/simulator_link.h"
+#include "sim/io/simulator_link.h"
 #include "platform/settings_store.h"
 
 namespace probar {

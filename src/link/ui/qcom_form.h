@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 
 class QComboBox;
 class QLabel;

@@ -18,11 +18,11 @@
 #include <cstring>
 #include <string>
 
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 #include "link/ui/qcom_form.h"
 #include "platform/app_paths.h"
 #include "platform/settings_store.h"
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 #include "shell/workspace.h"
 #include "shell/ui/error_handler.h"
 #include "shell/ui/panel_factory.h"

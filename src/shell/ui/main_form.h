@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/send_callback.h"
+#include "qlink/send_callback.h"
 
 class QAction;
 class QDialog;

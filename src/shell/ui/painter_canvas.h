@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QFont>
 
-#include "shell/canvas.h"
+#include "base/canvas.h"
 
 class QPainter;
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "link/send_callback.h"
+#include "qlink/send_callback.h"
 
 class QWidget;
 

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "link/send_callback.h"
-#include "shell/ini_file.h"
+#include "qlink/send_callback.h"
+#include "base/ini_file.h"
 
 class QMdiSubWindow;
 

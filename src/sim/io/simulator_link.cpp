@@ -1,4 +1,4 @@
-#include "link/ui/simulator_link.h"
+#include "sim/io/simulator_link.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "bustools/room_address.h"
+#include "qlink/room_address.h"
 
 namespace probar {
 

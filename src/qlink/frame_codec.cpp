@@ -1,4 +1,4 @@
-#include "link/frame_codec.h"
+#include "qlink/frame_codec.h"
 
 #include <array>
 
