@@ -12,6 +12,7 @@ set(PROBAR_LAYERS
   "link:qlink"
   "link/io:link"
   "sim:qlink"
+  "capture:qlink"
   "sim/io:sim link/io"
   "shell:base"
   "bustools:qlink"
