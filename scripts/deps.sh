@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing. Safe to run again.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-serialport-dev libgtest-dev libgmock-dev
           binutils libgl-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include "equalizer/ui/equalizer_panels.h"
 #include "firmware/ui/firmware_panels.h"
 #include "shell/ui/panel_factory.h"
+#include "sim/io/simulator_transport.h"
 
 namespace probar {
 
@@ -18,5 +19,7 @@ void RegisterAllPanels() {
   RegisterEmulatorsPanels(factory);
   RegisterEqualizerPanels(factory);
 }
+
+void RegisterNamedLinks() { RegisterSimulatorTransport(); }
 
 }  // namespace probar

@@ -15,6 +15,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("KDX-PROBAR"));
   try {
     probar::RegisterAllPanels();
+    probar::RegisterNamedLinks();
     // The connection manager outlives the main window and every panel.
     probar::TQComForm com;
     probar::TMainForm main(&com);

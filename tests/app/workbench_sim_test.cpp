@@ -10,6 +10,7 @@
 #include "bustools/ui/logger_form.h"
 #include "firmware/ui/boot_manager_form.h"
 #include "link/ui/qcom_form.h"
+#include "sim/io/simulator_transport.h"
 #include "shell/ui/main_form.h"
 #include "sim/sample_firmware.h"
 #include "support/test_support.h"
@@ -46,7 +47,7 @@ struct WorkbenchFixture : ::testing::Test {
     main.StartTimerTimer();  // no default workspace: the window becomes the packet receiver only
     com.RefreshPortList();
     com.RadioBtnCOMMode()->setChecked(true);
-    com.ComboBoxCOMPort()->setCurrentIndex(com.ComboBoxCOMPort()->findText(TQComForm::kSimulatorPort));
+    com.ComboBoxCOMPort()->setCurrentIndex(com.ComboBoxCOMPort()->findText(kSimulatorPort));
     main.Connect();
   }
 };

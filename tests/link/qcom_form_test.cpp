@@ -12,6 +12,7 @@
 
 #include "qlink/frame_codec.h"
 #include "link/ui/qcom_form.h"
+#include "sim/io/simulator_transport.h"
 #include "platform/settings_store.h"
 #include "support/test_support.h"
 
@@ -139,7 +140,7 @@ TEST_F(LinkFixture, TcpConnectsReceivesAndReconnectsOnKeepAliveExpiry) {
   QTcpSocket* peer = server.nextPendingConnection();
   ASSERT_TRUE(WaitUntil([&] { return statuses.last().startsWith("TCP/IP: Connected"); }));
   EXPECT_EQ(statuses.last(), QString("TCP/IP: Connected to 127.0.0.1:%1").arg(port));
-  EXPECT_TRUE(com.TimerKeepAlife().isActive());
+  EXPECT_TRUE((com.TimerKeepAlife() && com.TimerKeepAlife()->isActive()));
 
   // Frames go out on the socket, with no echo.
   Send({0x7F, 0xFF, 0x09, 0x09});
@@ -168,7 +169,7 @@ TEST_F(LinkFixture, RefusedTcpConnectIsAnError) {
   ASSERT_TRUE(WaitUntil([&] { return statuses.last().startsWith("TCP/IP Error"); }));
   EXPECT_EQ(statuses.last(), QString("TCP/IP Error: Could not connect to 127.0.0.1:%1").arg(port));
   EXPECT_FALSE(statuses.contains(QString("TCP/IP: Connected to 127.0.0.1:%1").arg(port)));
-  EXPECT_TRUE(com.TimerKeepAlife().isActive()) << "the keep-alive timer retries";
+  EXPECT_TRUE((com.TimerKeepAlife() && com.TimerKeepAlife()->isActive())) << "the keep-alive timer retries";
 }
 
 TEST_F(LinkFixture, SettingsRoundTripAndDefaultsOnAFreshMachine) {
@@ -177,7 +178,7 @@ TEST_F(LinkFixture, SettingsRoundTripAndDefaultsOnAFreshMachine) {
   com.LoadSettings(store);  // nothing stored: serial, no port, no error
   EXPECT_TRUE(com.RadioBtnCOMMode()->isChecked());
   EXPECT_TRUE(com.ComboBoxCOMPort()->currentText().isEmpty());
-  EXPECT_NE(com.ComboBoxCOMPort()->findText(TQComForm::kSimulatorPort), -1);
+  EXPECT_NE(com.ComboBoxCOMPort()->findText(kSimulatorPort), -1);
 
   com.RadioBtnTCPMode()->setChecked(true);
   com.EditTCPHost()->setText(QStringLiteral("127.0.0.3"));
@@ -197,7 +198,7 @@ TEST_F(LinkFixture, SettingsRoundTripAndDefaultsOnAFreshMachine) {
 
 TEST_F(LinkFixture, SimulatorEntryConnectsThroughTheEchoingPath) {
   com.RefreshPortList();
-  com.ComboBoxCOMPort()->setCurrentIndex(com.ComboBoxCOMPort()->findText(TQComForm::kSimulatorPort));
+  com.ComboBoxCOMPort()->setCurrentIndex(com.ComboBoxCOMPort()->findText(kSimulatorPort));
   com.RadioBtnCOMMode()->setChecked(true);
   com.OpenConnection();
   EXPECT_EQ(statuses.last(), "SIM: Connected to Simulator");

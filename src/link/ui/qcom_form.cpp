@@ -1,7 +1,6 @@
 #include "link/ui/qcom_form.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -9,32 +8,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSpinBox>
-#include <QTcpSocket>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "sim/io/simulator_link.h"
+#include "link/io/serial_transport.h"
+#include "link/io/tcp_transport.h"
+#include "link/transport_registry.h"
 #include "platform/settings_store.h"
 
 namespace probar {
 
-const QString TQComForm::kSimulatorPort = QStringLiteral("Simulator");
-
 namespace {
-constexpr int kKeepAliveMs = 3000;
-constexpr int kConnectTimeoutMs = 1000;
 constexpr int kDefaultTcpPort = 10001;
-
-qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
-// Received text is decoded up to the first zero byte of its block.
-QByteArray UpToZero(const QByteArray& block) {
-  const int zero = block.indexOf('\0');
-  return zero < 0 ? block : block.left(zero);
-}
 }  // namespace
 
 TQComForm::TQComForm(QWidget* parent)
@@ -44,7 +31,9 @@ TQComForm::TQComForm(QWidget* parent)
       radioBtnTCPMode_(new QRadioButton(QStringLiteral("TCP/IP"))),
       editTCPHost_(new QLineEdit(QStringLiteral("127.0.0.1"))),
       editTCPPort_(new QSpinBox),
-      label1_(new QLabel(QStringLiteral("Select COM Port"))) {
+      label1_(new QLabel(QStringLiteral("Select COM Port"))),
+      keepAliveMs_(TTcpTransport::kKeepAliveMs),
+      link_([this](std::function<void()> job) { QTimer::singleShot(0, this, std::move(job)); }) {
   setWindowTitle(QStringLiteral("Connection Setup"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
 
@@ -83,17 +72,7 @@ TQComForm::TQComForm(QWidget* parent)
   connect(radioBtnCOMMode_, &QRadioButton::toggled, this, &TQComForm::UpdateModeControls);
   UpdateModeControls();
 
-  decoder_.SetKeepAliveHandler([this] {
-    if (timerKeepAlife_.isActive()) timerKeepAlife_.start();
-  });
-
-  timerKeepAlife_.setInterval(kKeepAliveMs);
-  connect(&timerKeepAlife_, &QTimer::timeout, this, &TQComForm::TimerKeepAlifeTimer);
-  connectTimeout_.setSingleShot(true);
-  connectTimeout_.setInterval(kConnectTimeoutMs);
-  connect(&connectTimeout_, &QTimer::timeout, this, &TQComForm::TcpConnectFailed);
-  pendingOpen_.setSingleShot(true);
-  connect(&pendingOpen_, &QTimer::timeout, this, [this] { StartSerialOpen(pendingOpenName_); });
+  link_.SetStatusCallback([this](const std::string& text) { Status(QString::fromStdString(text)); });
 }
 
 TQComForm::~TQComForm() {
@@ -104,8 +83,7 @@ TQComForm::~TQComForm() {
 void TQComForm::SetStatusCallback(StatusCallback callback) { status_ = std::move(callback); }
 
 void TQComForm::SetReceiveCallback(FrameDecoder::PacketHandler callback) {
-  decoder_.SetPacketHandler(callback);
-  echoDecoder_.SetPacketHandler(std::move(callback));
+  link_.SetReceiveCallback(std::move(callback));
 }
 
 void TQComForm::Status(const QString& text) {
@@ -122,7 +100,7 @@ void TQComForm::UpdateModeControls() {
 
 bool TQComForm::IsSerialMode() const { return radioBtnCOMMode_->isChecked(); }
 
-bool TQComForm::IsEchoing() const { return (serial_ && serial_->isOpen()) || simulator_; }
+bool TQComForm::IsEchoing() const { return link_.IsEchoing(); }
 
 void TQComForm::showEvent(QShowEvent* event) {
   RefreshPortList();
@@ -135,7 +113,7 @@ void TQComForm::RefreshPortList() {
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) names << info.portName();
   std::sort(names.begin(), names.end());
   names.removeDuplicates();
-  names << kSimulatorPort;
+  for (const std::string& name : NamedTransports()) names << QString::fromStdString(name);
   comboBoxCOMPort_->clear();
   comboBoxCOMPort_->addItems(names);
   const int index = comboBoxCOMPort_->findText(current);
@@ -145,31 +123,7 @@ void TQComForm::RefreshPortList() {
 
 // ---- sending and receiving --------------------------------------------------------------
 
-void TQComForm::SendFrame(const uint8_t* bytes, int count) {
-  const std::string frame = EncodeFrame(bytes, count);
-  bool echoing = false;
-  if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
-    socket_->write(frame.data(), static_cast<qint64>(frame.size()));
-  }
-  if (serial_ && serial_->isOpen()) {
-    // QSerialPort queues what it cannot write at once; frames leave whole and in order.
-    serial_->write(frame.data(), static_cast<qint64>(frame.size()));
-    echoing = true;
-  }
-  if (simulator_) {
-    simulator_->Write(frame);
-    echoing = true;
-  }
-  if (!echoing) return;
-  const std::string echo = EchoFrame(frame);
-  // The echo has a decoder of its own, so a frame that is half received meanwhile stays whole.
-  if (!echo.empty()) echoDecoder_.Decode(echo);
-}
-
-void TQComForm::DecodeBlock(const QByteArray& block) {
-  const QByteArray text = UpToZero(block);
-  if (!text.isEmpty()) decoder_.Decode(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-}
+void TQComForm::SendFrame(const uint8_t* bytes, int count) { link_.SendFrame(bytes, count); }
 
 // ---- settings -----------------------------------------------------------------------------
 
@@ -213,136 +167,29 @@ void TQComForm::OpenConnection() {
     ConnectTcp(editTCPHost_->text(), editTCPPort_->value());
 }
 
-void TQComForm::CloseConnection() {
-  CloseSerial();
-  CloseTcp();
-  simulator_.reset();
-  timerKeepAlife_.stop();
-}
+void TQComForm::CloseConnection() { link_.Close(); }
 
 void TQComForm::OpenSerial(const QString& name) {
-  CloseConnection();
-  if (name == kSimulatorPort) {
-    OpenSimulator();
-    return;
-  }
-  // A port that was just closed gets its pause before it is opened again; the window keeps
-  // painting meanwhile.
-  const qint64 wait = reopenNotBefore_ - NowMs();
-  if (wait > 0) {
-    pendingOpenName_ = name;
-    pendingOpen_.start(static_cast<int>(wait));
-    return;
-  }
-  StartSerialOpen(name);
-}
-
-void TQComForm::StartSerialOpen(const QString& name) {
-  auto* port = new QSerialPort(this);
-  port->setPortName(name);
-  if (name.isEmpty() || !port->open(QIODevice::ReadWrite)) {
-    delete port;
-    Status(QStringLiteral("COM Error: Unable to open ") + name + QStringLiteral(" Port."));
-    return;
-  }
-  port->setBaudRate(QSerialPort::Baud57600);
-  port->setParity(QSerialPort::NoParity);
-  port->setDataBits(QSerialPort::Data8);
-  port->setStopBits(QSerialPort::OneStop);
-  port->setFlowControl(QSerialPort::NoFlowControl);
-  serial_ = port;
-  serialName_ = name;
-  connect(port, &QSerialPort::readyRead, this, &TQComForm::SerialRead);
-  connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
-    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return;
-    // Closed from the event loop, not from inside the port's own signal.
-    QTimer::singleShot(0, this, [this, port] {
-      if (serial_ == port) SerialFailed();
-    });
-  });
-  Status(QStringLiteral("COM: Connected to ") + name);
-}
-
-void TQComForm::SerialRead() {
-  if (serial_) DecodeBlock(serial_->readAll());
-}
-
-void TQComForm::SerialFailed() {
-  const QString name = serialName_;
-  CloseSerial();
-  Status(QStringLiteral("COM Error: Connection to ") + name + QStringLiteral(" lost."));
-}
-
-void TQComForm::CloseSerial() {
-  pendingOpen_.stop();
-  if (!serial_) return;
-  QSerialPort* port = serial_;
-  serial_ = nullptr;
-  port->disconnect(this);
-  if (port->isOpen()) {
-    port->clear();
-    port->close();
-    reopenNotBefore_ = NowMs() + closePauseMs_;
-  }
-  port->deleteLater();
-}
-
-void TQComForm::OpenSimulator() {
-  CloseConnection();
-  simulator_ = std::make_unique<TSimulatorLink>([this](std::string_view text) {
-    const QByteArray block(text.data(), static_cast<qsizetype>(text.size()));
-    DecodeBlock(block);
-  });
-  Status(QStringLiteral("SIM: Connected to Simulator"));
+  std::unique_ptr<TTransport> named = CreateNamedTransport(name.toStdString());
+  if (named)
+    link_.Open(std::move(named));
+  else
+    link_.Open(std::make_unique<TSerialTransport>(name, closePauseMs_));
 }
 
 void TQComForm::ConnectTcp(const QString& host, int port) {
-  tcpHost_ = host;
-  tcpPort_ = port;
-  CloseConnection();
-  timerKeepAlife_.start();
-  auto* socket = new QTcpSocket(this);
-  socket_ = socket;
-  connect(socket, &QTcpSocket::connected, this, [this, socket] {
-    if (socket != socket_) return;
-    connectTimeout_.stop();
-    Status(QStringLiteral("TCP/IP: Connected to %1:%2").arg(tcpHost_).arg(tcpPort_));
-  });
-  connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
-    // A refused or failed connect is a failure; errors on an open connection are left to the
-    // keep-alive timer, which connects anew when no "!" arrives.
-    if (socket == socket_ && connectTimeout_.isActive()) TcpConnectFailed();
-  });
-  connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-    if (socket == socket_) DecodeBlock(socket->readAll());
-  });
-  Status(QStringLiteral("TCP/IP: Connecting to %1:%2").arg(host).arg(port));
-  connectTimeout_.start();
-  socket->connectToHost(host, static_cast<quint16>(port));
+  link_.Open(std::make_unique<TTcpTransport>(host, port, keepAliveMs_));
 }
 
-void TQComForm::TcpConnectFailed() {
-  connectTimeout_.stop();
-  if (socket_) {
-    QTcpSocket* socket = socket_;
-    socket_ = nullptr;
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
-  }
-  Status(QStringLiteral("TCP/IP Error: Could not connect to %1:%2").arg(tcpHost_).arg(tcpPort_));
+TTcpTransport* TQComForm::Tcp() const { return dynamic_cast<TTcpTransport*>(link_.Transport()); }
+
+QTimer* TQComForm::TimerKeepAlife() const {
+  TTcpTransport* tcp = Tcp();
+  return tcp ? &tcp->TimerKeepAlife() : nullptr;
 }
 
-void TQComForm::CloseTcp() {
-  connectTimeout_.stop();
-  if (!socket_) return;
-  QTcpSocket* socket = socket_;
-  socket_ = nullptr;
-  socket->disconnect(this);
-  socket->abort();
-  socket->deleteLater();
+void TQComForm::TimerKeepAlifeTimer() {
+  if (TTcpTransport* tcp = Tcp()) tcp->TimerKeepAlifeTimer();
 }
-
-void TQComForm::TimerKeepAlifeTimer() { ConnectTcp(tcpHost_, tcpPort_); }
 
 }  // namespace probar

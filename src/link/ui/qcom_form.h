@@ -8,31 +8,27 @@
 #include <memory>
 #include <string>
 
-#include "qlink/frame_codec.h"
+#include "link/link.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QSerialPort;
 class QSpinBox;
-class QTcpSocket;
 
 namespace probar {
 
 class TSettingsStore;
-class TSimulatorLink;
+class TTcpTransport;
 
-// The connection manager and its "Connection Setup" window: owns the link (a serial port, a
-// TCP client, or the in-process bus simulator), sends the panels' frames and decodes what
-// arrives. Everything runs on the GUI thread.
+// The connection manager and its "Connection Setup" window: holds the stored choice of link
+// and owns the link itself (a serial port, a TCP client, or a transport registered by name such
+// as the built-in simulator), which sends the panels' frames and decodes what arrives.
+// Everything runs on the GUI thread.
 class TQComForm : public QDialog {
   Q_OBJECT
  public:
   using StatusCallback = std::function<void(const QString& text)>;
-
-  // The port list's entry that connects to the built-in bus simulator.
-  static const QString kSimulatorPort;
 
   explicit TQComForm(QWidget* parent = nullptr);
   ~TQComForm() override;
@@ -50,11 +46,10 @@ class TQComForm : public QDialog {
   void OpenConnection();
   void CloseConnection();
 
-  // A serial device by name ("ttyUSB0", "/dev/ttyUSB0", a pseudo-terminal path) or, for
-  // kSimulatorPort, the simulator.
+  // A serial device by name ("ttyUSB0", "/dev/ttyUSB0", a pseudo-terminal path) or a link
+  // registered under that name (the simulator).
   void OpenSerial(const QString& name);
   void ConnectTcp(const QString& host, int port);
-  void OpenSimulator();
 
   // True while the link echoes what is sent (serial port and simulator).
   bool IsEchoing() const;
@@ -69,25 +64,24 @@ class TQComForm : public QDialog {
   QRadioButton* RadioBtnTCPMode() const { return radioBtnTCPMode_; }
   QLineEdit* EditTCPHost() const { return editTCPHost_; }
   QSpinBox* EditTCPPort() const { return editTCPPort_; }
-  QTimer& TimerKeepAlife() { return timerKeepAlife_; }
+  // The TCP link's keep-alive timer; nullptr while the link is not TCP.
+  QTimer* TimerKeepAlife() const;
   // The keep-alive timer's handler: a complete new TCP connection.
   void TimerKeepAlifeTimer();
   // The pause between closing a serial port and opening one again (1000 ms; tests shorten it).
   void SetClosePause(int ms) { closePauseMs_ = ms; }
+  // The TCP keep-alive interval (3000 ms; tests shorten it).
+  void SetKeepAliveInterval(int ms) { keepAliveMs_ = ms; }
+
+  TLink& Link() { return link_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void Status(const QString& text);
-  void DecodeBlock(const QByteArray& block);
-  void SerialRead();
-  void SerialFailed();
-  void StartSerialOpen(const QString& name);
-  void CloseSerial();
-  void CloseTcp();
-  void TcpConnectFailed();
   void UpdateModeControls();
+  TTcpTransport* Tcp() const;
 
   QComboBox* comboBoxCOMPort_;
   QRadioButton* radioBtnCOMMode_;
@@ -97,23 +91,9 @@ class TQComForm : public QDialog {
   QLabel* label1_;
 
   StatusCallback status_;
-  FrameDecoder decoder_;      // received text
-  FrameDecoder echoDecoder_;  // the local echo of sent frames
-
-  QSerialPort* serial_ = nullptr;
-  QString serialName_;
-  QTimer pendingOpen_;       // the open that waits for the pause after a close
-  QString pendingOpenName_;
-  qint64 reopenNotBefore_ = 0;
   int closePauseMs_ = 1000;
-
-  QTcpSocket* socket_ = nullptr;
-  QString tcpHost_;
-  int tcpPort_ = 0;
-  QTimer timerKeepAlife_;
-  QTimer connectTimeout_;
-
-  std::unique_ptr<TSimulatorLink> simulator_;
+  int keepAliveMs_;
+  TLink link_;
 };
 
 }  // namespace probar

@@ -1,0 +1,98 @@
+#include "link/io/serial_transport.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSerialPort>
+
+namespace probar {
+
+namespace {
+qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// When each port may be opened again after its last close.
+QHash<QString, qint64>& ReopenNotBefore() {
+  static QHash<QString, qint64> times;
+  return times;
+}
+
+std::string Std(const QString& text) { return text.toStdString(); }
+}  // namespace
+
+TSerialTransport::TSerialTransport(QString name, int closePauseMs)
+    : name_(std::move(name)), closePauseMs_(closePauseMs) {
+  pendingOpen_.setSingleShot(true);
+  connect(&pendingOpen_, &QTimer::timeout, this, &TSerialTransport::StartOpen);
+}
+
+TSerialTransport::~TSerialTransport() { Close(); }
+
+void TSerialTransport::Open() {
+  Close();
+  const qint64 wait = ReopenNotBefore().value(name_, 0) - NowMs();
+  if (wait > 0) {
+    pendingOpen_.start(static_cast<int>(wait));
+    return;
+  }
+  StartOpen();
+}
+
+void TSerialTransport::StartOpen() {
+  auto* port = new QSerialPort(this);
+  port->setPortName(name_);
+  if (name_.isEmpty() || !port->open(QIODevice::ReadWrite)) {
+    delete port;
+    Status("COM Error: Unable to open " + Std(name_) + " Port.");
+    return;
+  }
+  port->setBaudRate(QSerialPort::Baud57600);
+  port->setParity(QSerialPort::NoParity);
+  port->setDataBits(QSerialPort::Data8);
+  port->setStopBits(QSerialPort::OneStop);
+  port->setFlowControl(QSerialPort::NoFlowControl);
+  port_ = port;
+  connect(port, &QSerialPort::readyRead, this, &TSerialTransport::Read);
+  connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return;
+    // Closed from the event loop, not from inside the port's own signal.
+    QTimer::singleShot(0, this, [this, port] {
+      if (port_ == port) Failed();
+    });
+  });
+  Status("COM: Connected to " + Std(name_));
+}
+
+void TSerialTransport::Read() {
+  if (!port_) return;
+  const QByteArray block = port_->readAll();
+  Received(std::string_view(block.constData(), static_cast<size_t>(block.size())));
+}
+
+void TSerialTransport::Failed() {
+  Close();
+  Status("COM Error: Connection to " + Std(name_) + " lost.");
+}
+
+void TSerialTransport::Close() {
+  pendingOpen_.stop();
+  if (!port_) return;
+  QSerialPort* port = port_;
+  port_ = nullptr;
+  port->disconnect(this);
+  if (port->isOpen()) {
+    port->clear();
+    port->close();
+    ReopenNotBefore().insert(name_, NowMs() + closePauseMs_);
+  }
+  port->deleteLater();
+}
+
+bool TSerialTransport::IsOpen() const { return port_ && port_->isOpen(); }
+
+void TSerialTransport::Write(std::string_view frame) {
+  // QSerialPort queues what it cannot write at once; frames leave whole and in order.
+  if (IsOpen()) port_->write(frame.data(), static_cast<qint64>(frame.size()));
+}
+
+std::string TSerialTransport::Description() const { return "serial " + Std(name_) + " 57600 8N1"; }
+
+}  // namespace probar

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace probar {
+
+// One way to reach the bus: a serial port, a TCP connection, the built-in simulator. A
+// transport carries frame text both ways and reports every change of its state as a status
+// text ("COM: Connected to ttyUSB0", "TCP/IP Error: Could not connect to ...").
+class TTransport {
+ public:
+  struct TEvents {
+    std::function<void(std::string_view text)> received;
+    std::function<void(const std::string& text)> status;
+  };
+
+  virtual ~TTransport() = default;
+
+  void SetEvents(TEvents events) { events_ = std::move(events); }
+
+  // Starts opening; success or failure arrives as a status text, now or later.
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  // True when the link decodes every sent frame again as its local echo (serial port and
+  // simulator; a TCP peer echoes nothing).
+  virtual bool Echoes() const = 0;
+  virtual void Write(std::string_view frame) = 0;
+  // A "!" arrived from the peer.
+  virtual void KeepAlive() {}
+  // What this link is, for a capture or a report: "serial ttyUSB0 57600 8N1", "tcp host:port".
+  virtual std::string Description() const = 0;
+
+ protected:
+  void Received(std::string_view text) const {
+    if (events_.received) events_.received(text);
+  }
+  void Status(const std::string& text) const {
+    if (events_.status) events_.status(text);
+  }
+
+ private:
+  TEvents events_;
+};
+
+}  // namespace probar
