@@ -175,17 +175,6 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
   return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-double TIniFile::ReadFloat(std::string_view section, std::string_view key, double defaultValue) const {
-  const Entry* e = FindEntry(section, key);
-  if (!e) return defaultValue;
-  const std::string text(Trim(e->value));
-  if (text.empty()) return defaultValue;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return defaultValue;
-  return v;
-}
-
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   Section& s = SectionFor(section);
   for (auto& e : s.entries) {
@@ -203,12 +192,6 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, int 
 
 void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
   WriteString(section, key, value ? "1" : "0");
-}
-
-void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  WriteString(section, key, text);
 }
 
 void TIniFile::EraseSection(std::string_view section) {

@@ -30,13 +30,11 @@ class TIniFile {
   int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
   // Any whole number other than 0 is true.
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
-  double ReadFloat(std::string_view section, std::string_view key, double defaultValue) const;
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int value);
   // Written "1" or "0".
   void WriteBool(std::string_view section, std::string_view key, bool value);
-  void WriteFloat(std::string_view section, std::string_view key, double value);
 
   void EraseSection(std::string_view section);
   void Clear();

@@ -31,9 +31,6 @@ namespace probar {
 namespace {
 
 constexpr int kRowHeight = 14;
-// The smallest outer size of the window, frame included.
-constexpr int kMinOuterWidth = 344;
-constexpr int kMinOuterHeight = 224;
 constexpr int kFontPixels = 13;
 constexpr int kRefreshInterval = 20;
 constexpr int kFixedColumnWidths[kLogColumns] = {80, 16, 16, 16, 0, 176};
@@ -133,6 +130,7 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
     : TQProbarForm(parent, std::move(send)) {
   setWindowTitle(QStringLiteral("UART Log Window"));
   setMinimumSize(336, 205);
+  SetMinimumOuterSize(344, 224);
   resize(336, 205);
 
   Panel = new QWidget(this);
@@ -309,13 +307,6 @@ void TLoggerForm::FormResize() {
 
 void TLoggerForm::showEvent(QShowEvent* event) {
   TQProbarForm::showEvent(event);
-  if (QMdiSubWindow* host = Host()) {
-    // The client area may shrink to what the frame leaves of the smallest outer size.
-    const QMargins frame = host->contentsMargins();
-    setMinimumSize(std::max(0, kMinOuterWidth - frame.left() - frame.right()),
-                   std::max(0, kMinOuterHeight - frame.top() - frame.bottom()));
-    host->setMinimumSize(kMinOuterWidth, kMinOuterHeight);
-  }
   setWindowTitle(QStringLiteral("UART Log Window"));
   FormResize();
 }

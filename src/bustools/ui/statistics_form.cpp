@@ -157,6 +157,8 @@ TStatisticsForm::TStatisticsForm(QWidget* parent, SendCallback send)
     : TQProbarForm(parent, send), table_(SendFunction()) {
   setWindowTitle(QStringLiteral("Q-Link Error Statistics"));
   resize(420, 400);
+  setMinimumSize(336, 232);
+  SetMinimumOuterSize(336, 232);
 
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("StringGrid"));
@@ -267,11 +269,6 @@ void TStatisticsForm::resizeEvent(QResizeEvent* event) {
 
 void TStatisticsForm::showEvent(QShowEvent* event) {
   TQProbarForm::showEvent(event);
-  // The smallest outer size of the panel's window.
-  if (QMdiSubWindow* host = Host())
-    host->setMinimumSize(336, 232);
-  else
-    setMinimumSize(336, 232);
   FormResize();
 }
 

@@ -23,9 +23,6 @@ namespace probar {
 namespace {
 
 constexpr int kColumns = 4;
-// The smallest outer size of the window, frame included.
-constexpr int kMinOuterWidth = 336;
-constexpr int kMinOuterHeight = 232;
 
 // Single-byte text of a data string; nullopt when a character has no Latin-1 code.
 std::optional<std::string> SingleByteText(const QString& text) {
@@ -114,6 +111,7 @@ TTerminalForm::TTerminalForm(QWidget* parent, SendCallback send)
     : TQProbarForm(parent, std::move(send)) {
   setWindowTitle(QStringLiteral("Terminal/Sequencer"));
   setMinimumSize(328, 213);
+  SetMinimumOuterSize(336, 232);
   resize(360, 320);
 
   model_ = new TCommandTableModel(table_, this);
@@ -331,13 +329,6 @@ void TTerminalForm::FormResize() {
 
 void TTerminalForm::showEvent(QShowEvent* event) {
   TQProbarForm::showEvent(event);
-  if (QMdiSubWindow* host = Host()) {
-    // The client area may shrink to what the frame leaves of the smallest outer size.
-    const QMargins frame = host->contentsMargins();
-    setMinimumSize(std::max(0, kMinOuterWidth - frame.left() - frame.right()),
-                   std::max(0, kMinOuterHeight - frame.top() - frame.bottom()));
-    host->setMinimumSize(kMinOuterWidth, kMinOuterHeight);
-  }
 }
 
 bool TTerminalForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,7 @@
 #include "shell/ui/qprobar_form.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPalette>
@@ -79,6 +81,20 @@ QRect TQProbarForm::Bounds() const {
 void TQProbarForm::SetBounds(int left, int top, int width, int height) {
   QWidget* target = Host() ? static_cast<QWidget*>(Host()) : this;
   target->setGeometry(left, top, width, height);
+}
+
+void TQProbarForm::SetMinimumOuterSize(int width, int height) {
+  minimumOuter_ = QSize(width, height);
+}
+
+void TQProbarForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QMdiSubWindow* host = Host();
+  if (!host || minimumOuter_.isEmpty()) return;
+  const QMargins frame = host->contentsMargins();
+  setMinimumSize(std::max(0, minimumOuter_.width() - frame.left() - frame.right()),
+                 std::max(0, minimumOuter_.height() - frame.top() - frame.bottom()));
+  host->setMinimumSize(minimumOuter_);
 }
 
 void TQProbarForm::AttachHost(QMdiSubWindow* host) {

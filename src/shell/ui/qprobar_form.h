@@ -62,6 +62,11 @@ class TQProbarForm : public QWidget {
   void Send(const uint8_t* bytes, int count) const;
   // Derived panels call this in their constructor for the fixed single-line border.
   void SetFixedBorder(bool fixed);
+  // The smallest outer size of the panel's window, frame included, once it has a host; the
+  // client area may then shrink to what the frame leaves of it.
+  void SetMinimumOuterSize(int width, int height);
+  // Applies the smallest outer size to the host that the panel has by now.
+  void showEvent(QShowEvent* event) override;
   // Fills the panel's client area with colour.
   void SetBackgroundColor(const QColor& colour);
   const SendCallback& SendFunction() const { return send_; }
@@ -76,6 +81,7 @@ class TQProbarForm : public QWidget {
   void HostGeometryChanged();
 
   SendCallback send_;
+  QSize minimumOuter_;
   bool snap_ = false;
   bool fixedBorder_ = false;
   const int gridWidth_ = 8;
