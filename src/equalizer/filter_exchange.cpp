@@ -241,10 +241,9 @@ TFilterFile ParseFilterText(std::string_view text) {
     }
   }
   if (filterLines == 0) {
-    if (firstForeign == 0 && file.untaken.empty()) throw std::runtime_error("The file holds no filters.");
-    const int line = firstForeign != 0 ? firstForeign : file.untaken.front().first;
-    const std::string_view shown = firstForeign != 0 ? firstForeignText : file.untaken.front().second;
-    throw std::runtime_error(UnreadableLine(line, shown) + " The file holds no REW or Equalizer APO filters.");
+    if (firstForeign == 0) throw std::runtime_error("The file holds no filters.");
+    throw std::runtime_error(UnreadableLine(firstForeign, firstForeignText) +
+                             " The file holds no REW or Equalizer APO filters.");
   }
   return file;
 }
