@@ -506,7 +506,8 @@ TEST_F(SpeakerExchangeTest, ExportedFiltersImportToTheSamePositions) {
   form->Band(8)->G_TrkBar()->setValue(47);
   form->Band(5)->Refresh();
   form->Band(0)->Refresh();
-  for (const auto& [format, name] : {std::pair{TFilterFormat::Rew, "rew.txt"}, {TFilterFormat::EqualizerApo, "apo.txt"}}) {
+  for (const auto& [format, name] :
+       {std::pair{TFilterFormat::Rew, "rew.txt"}, {TFilterFormat::EqualizerApo, "apo.txt"}}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(form->ExportFiltersToFile(Path(name), format));
     const QString text = Read(name);

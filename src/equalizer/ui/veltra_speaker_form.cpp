@@ -414,7 +414,8 @@ void TVeltraSpeakerForm::BuildContextMenu() {
                           [this] { ExportFiltersClick(TFilterFormat::EqualizerApo); });
   contextMenu_->addSeparator();
   contextMenu_->addAction(QStringLiteral("Load Measurement..."), this, [this] { LoadMeasurementClick(); });
-  clearMeasurementAction_ = contextMenu_->addAction(QStringLiteral("Clear Measurement"), this, [this] { ClearMeasurement(); });
+  clearMeasurementAction_ =
+      contextMenu_->addAction(QStringLiteral("Clear Measurement"), this, [this] { ClearMeasurement(); });
   clearMeasurementAction_->setEnabled(false);
   contextMenu_->addSeparator();
   contextMenu_->addAction(QStringLiteral("Export Total Response..."), this, [this] { ExportTotalResponseClick(); });
@@ -433,7 +434,8 @@ bool TVeltraSpeakerForm::ImportFiltersFromFile(const QString& path) {
   if (!RunGuarded([&] { plan = PlanFilterImport(ParseFilterText(ReadExchangeFile(path))); })) return false;
   if (!plan.report.empty()) {
     QStringList lines;
-    for (const std::string& line : plan.report) lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    for (const std::string& line : plan.report)
+      lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     const QString report = lines.join(QLatin1Char('\n'));
     bool proceed;
     if (confirmImport_) {
@@ -442,7 +444,8 @@ bool TVeltraSpeakerForm::ImportFiltersFromFile(const QString& path) {
       QMessageBox box(QMessageBox::Question, QStringLiteral("Import Filters"),
                       QStringLiteral("Not everything in the file fits the bands exactly:"),
                       QMessageBox::Ok | QMessageBox::Cancel, this);
-      box.setInformativeText(report + QStringLiteral("\n\nOK sets the bands as listed, Cancel leaves them as they are."));
+      box.setInformativeText(report +
+                             QStringLiteral("\n\nOK sets the bands as listed, Cancel leaves them as they are."));
       proceed = box.exec() == QMessageBox::Ok;
     }
     if (!proceed) return false;
@@ -467,7 +470,8 @@ bool TVeltraSpeakerForm::ExportFiltersToFile(const QString& path, TFilterFormat 
     bands.push_back({band->Type(), band->IsEnabled(), band->F(), band->Q(), band->G()});
   const QByteArray name = nameEdit_->text().toUtf8();
   return RunGuarded([&] {
-    WriteExchangeFile(path, WriteFilterText(format, bands, std::string_view(name.constData(), static_cast<size_t>(name.size()))));
+    WriteExchangeFile(
+        path, WriteFilterText(format, bands, std::string_view(name.constData(), static_cast<size_t>(name.size()))));
   });
 }
 
@@ -541,9 +545,8 @@ void TVeltraSpeakerForm::ExportFiltersClick(TFilterFormat format) {
 }
 
 void TVeltraSpeakerForm::LoadMeasurementClick() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Load Measurement"), exchangeFolder_,
-                                   QStringLiteral("Measurements (*.txt *.frd *.csv);;All files (*)"));
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load Measurement"), exchangeFolder_,
+                                                    QStringLiteral("Measurements (*.txt *.frd *.csv);;All files (*)"));
   if (path.isEmpty()) return;
   exchangeFolder_ = QFileInfo(path).absolutePath();
   LoadMeasurementFromFile(path);
