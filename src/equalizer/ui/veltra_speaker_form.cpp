@@ -442,10 +442,10 @@ bool TVeltraSpeakerForm::ImportFiltersFromFile(const QString& path) {
       proceed = confirmImport_(report);
     } else {
       QMessageBox box(QMessageBox::Question, QStringLiteral("Import Filters"),
-                      QStringLiteral("Not everything in the file fits the bands exactly:"),
+                      QStringLiteral("Not everything in the file fits the bands exactly:\n\n") + report +
+                          QStringLiteral("\n\nOK sets the bands as listed, Cancel leaves them as they are."),
                       QMessageBox::Ok | QMessageBox::Cancel, this);
-      box.setInformativeText(report +
-                             QStringLiteral("\n\nOK sets the bands as listed, Cancel leaves them as they are."));
+      box.setTextFormat(Qt::PlainText);  // lines of the file are quoted as they stand
       proceed = box.exec() == QMessageBox::Ok;
     }
     if (!proceed) return false;
