@@ -85,6 +85,8 @@ void TPlotter::Draw(int width, int height) {
 
   canvas.SetClipRect({ToPixel(left_), ToPixel(top_), ToPixel(static_cast<double>(left_) + plotWidth_),
                       ToPixel(static_cast<double>(top_) + plotHeight_)});
+  for (const TPlotterPen* curve : underlays_)
+    if (curve) DrawCurve(*curve);
   for (int i = 0; i < curveCount_; ++i) DrawCurve(*curves_[i]);
   canvas.ResetClip();
   canvas.SetPenStyle(TPenStyle::Solid);

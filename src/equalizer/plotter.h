@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/canvas.h"
 
@@ -57,6 +59,10 @@ class TPlotter {
   int CurveCount() const { return curveCount_; }
   TPlotterPen* Curve(int index) const;
 
+  // Curves drawn first, under the plotter's own ones, in the order given: not owned and not
+  // counted among its curves; they must live while they are set.
+  void SetUnderlays(std::vector<const TPlotterPen*> curves) { underlays_ = std::move(curves); }
+
   // Redraws the whole area (0, 0)-(width, height): background, grids, labels and curves.
   void Draw(int width, int height);
 
@@ -84,6 +90,7 @@ class TPlotter {
   float yMaximum_ = 0.0f;
   std::array<std::unique_ptr<TPlotterPen>, kMaxCurves> curves_;
   int curveCount_ = 0;
+  std::vector<const TPlotterPen*> underlays_;
 };
 
 // A number in the shortest general form with up to 15 significant digits ("10", "2.5", "-25"),

@@ -116,6 +116,13 @@ TEqualizerMain LoadEqualizerMain(const TIniFile& ini) {
   return main;
 }
 
+bool HoldsEqualizerSettings(const TIniFile& ini) {
+  if (ini.SectionExists("MAIN")) return true;
+  for (int i = 0; i < kBandCount; ++i)
+    if (ini.SectionExists(std::to_string(i))) return true;
+  return false;
+}
+
 int HighestPendingBand(const std::array<bool, kBandCount>& pending) {
   for (int i = kBandCount - 1; i >= 0; --i)
     if (pending[i]) return i;

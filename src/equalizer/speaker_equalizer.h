@@ -65,6 +65,9 @@ struct TEqualizerMain {
 };
 void SaveEqualizerMain(TIniFile& ini, const TEqualizerMain& main);
 TEqualizerMain LoadEqualizerMain(const TIniFile& ini);
+// Whether the file holds a section of an equalizer file ("MAIN", "0" to "8"); an empty file, or
+// one that is no equalizer file at all, holds no equalizer settings.
+bool HoldsEqualizerSettings(const TIniFile& ini);
 
 // Index of the highest band whose pending flag is set, or -1.
 int HighestPendingBand(const std::array<bool, kBandCount>& pending);

@@ -56,54 +56,57 @@ TEST_F(PlotterTest, BackgroundGridAndLabels) {
   const auto grid = GridLines();
   ASSERT_EQ(grid.size(), 13u + 29u);
   ASSERT_EQ(canvas.texts.size(), 13u + 4u);
+  // Level lines from -6 dB at the bottom (y 220) to 6 dB at the top (y 20), truncated; labels
+  // 6 pixels a character, centred in the 40-pixel margin and on their line (10 pixels high).
+  struct Level {
+    const char* label;
+    int y;
+    int labelX;
+  };
+  const Level levels[13] = {{"-6dB", 220, 8}, {"-5dB", 203, 8}, {"-4dB", 186, 8}, {"-3dB", 170, 8}, {"-2dB", 153, 8},
+                            {"-1dB", 136, 8}, {"0dB", 120, 11}, {"1dB", 103, 11}, {"2dB", 86, 11},  {"3dB", 70, 11},
+                            {"4dB", 53, 11},  {"5dB", 36, 11},  {"6dB", 20, 11}};
   for (int i = 0; i < 13; ++i) {
-    const int v = i - 6;
-    const int y = static_cast<int>(220.0 - 200.0 * i / 12);
-    SCOPED_TRACE(v);
+    SCOPED_TRACE(levels[i].label);
     EXPECT_EQ(grid[i].x1, 40);
     EXPECT_EQ(grid[i].x2, 390);
-    EXPECT_EQ(grid[i].y1, y);
-    EXPECT_EQ(grid[i].y2, y);
-    EXPECT_EQ(grid[i].color, v == 0 ? kWhite : kGrey);
+    EXPECT_EQ(grid[i].y1, levels[i].y);
+    EXPECT_EQ(grid[i].y2, levels[i].y);
+    EXPECT_EQ(grid[i].color, i == 6 ? kWhite : kGrey);
     EXPECT_EQ(grid[i].width, 1);
     EXPECT_EQ(grid[i].style, TPenStyle::Solid);
-    const std::string label = std::to_string(v) + "dB";
-    EXPECT_EQ(canvas.texts[i].text, label);
+    EXPECT_EQ(canvas.texts[i].text, levels[i].label);
     EXPECT_EQ(canvas.texts[i].color, kWhite);
-    EXPECT_EQ(canvas.texts[i].x, (40 - 6 * static_cast<int>(label.size())) / 2);  // centred in the margin
-    EXPECT_EQ(canvas.texts[i].y, y - 5);
+    EXPECT_EQ(canvas.texts[i].x, levels[i].labelX);
+    EXPECT_EQ(canvas.texts[i].y, levels[i].y - 5);
   }
 
-  // Frequency lines 10, 20 .. 90, 100 .. 900, 1000 .. 9000, 10000, 20000 Hz.
-  std::vector<float> frequencies;
-  for (float decade = 10; decade < 10000; decade *= 10)
-    for (int m = 1; m <= 9; ++m) frequencies.push_back(decade * m);
-  frequencies.push_back(10000);
-  frequencies.push_back(20000);
-  int labelled = 0;
-  for (size_t i = 0; i < frequencies.size(); ++i) {
-    const float f = frequencies[i];
+  // Frequency lines 10, 20 .. 90, 100 .. 900, 1000 .. 9000, 10000, 20000 Hz at
+  // x = 40 + 350 x log10(f / 10) / log10(2000), truncated; the decades white and labelled.
+  const int xs[29] = {40,  71,  90,  103, 114, 122, 129, 135, 141, 146, 177, 196, 209, 220, 228,
+                      235, 241, 247, 252, 283, 302, 315, 326, 334, 341, 347, 353, 358, 390};
+  for (int i = 0; i < 29; ++i) {
     const auto& line = grid[13 + i];
-    SCOPED_TRACE(f);
-    EXPECT_EQ(line.x1, static_cast<int>(plotter.ScaleX(f)));
-    EXPECT_EQ(line.x2, line.x1);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(line.x1, xs[i]);
+    EXPECT_EQ(line.x2, xs[i]);
     EXPECT_EQ(line.y1, 20);
     EXPECT_EQ(line.y2, 220);
-    const bool decade = f == 10 || f == 100 || f == 1000 || f == 10000;
-    EXPECT_EQ(line.color, decade ? kWhite : kGrey);
-    if (decade) {
-      const auto& text = canvas.texts[13 + labelled++];
-      EXPECT_EQ(text.x, line.x1 - 6 * static_cast<int>(text.text.size()) / 2);
-      EXPECT_EQ(text.y, 235 - 5);  // centred in the bottom margin
-    }
+    EXPECT_EQ(line.color, i == 0 || i == 9 || i == 18 || i == 27 ? kWhite : kGrey);
   }
-  EXPECT_EQ(grid.front().x1, 40);
-  EXPECT_EQ(grid[13].x1, 40);      // 10 Hz on the left edge
-  EXPECT_EQ(grid.back().x1, 390);  // 20000 Hz on the right edge, grey
-  EXPECT_EQ(canvas.texts[13].text, "10Hz");
-  EXPECT_EQ(canvas.texts[14].text, "100Hz");
-  EXPECT_EQ(canvas.texts[15].text, "1kHz");
-  EXPECT_EQ(canvas.texts[16].text, "10kHz");
+  // Labels centred on their line and in the bottom margin (y 235 less half their height).
+  struct Label {
+    const char* text;
+    int x;
+  };
+  const Label labels[4] = {{"10Hz", 28}, {"100Hz", 131}, {"1kHz", 240}, {"10kHz", 343}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(labels[i].text);
+    EXPECT_EQ(canvas.texts[13 + i].text, labels[i].text);
+    EXPECT_EQ(canvas.texts[13 + i].x, labels[i].x);
+    EXPECT_EQ(canvas.texts[13 + i].y, 230);
+    EXPECT_EQ(canvas.texts[13 + i].color, kWhite);
+  }
 
   // Clip to the plot area while curves are drawn, then release it.
   ASSERT_EQ(canvas.clips.size(), 2u);
@@ -130,10 +133,9 @@ TEST_F(PlotterTest, CurvesAreDrawnInOrderWithTheirPens) {
   const auto curves = CurveLines();
   ASSERT_EQ(curves.size(), 3u);
   EXPECT_EQ(canvas.linesAtReset, canvas.lines.size());
-  const int x1000 = static_cast<int>(std::floor(plotter.ScaleX(1000.0f) + 0.5f));
   EXPECT_EQ(curves[0].x1, 40);
   EXPECT_EQ(curves[0].y1, 120);
-  EXPECT_EQ(curves[0].x2, x1000);
+  EXPECT_EQ(curves[0].x2, 252);  // 40 + 350 x 2 / log10(2000) = 252.05, rounded
   EXPECT_EQ(curves[0].y2, 20);
   EXPECT_EQ(curves[1].x2, 390);
   EXPECT_EQ(curves[1].y2, 220);
@@ -143,8 +145,7 @@ TEST_F(PlotterTest, CurvesAreDrawnInOrderWithTheirPens) {
 
   EXPECT_EQ(curves[2].x1, 0);
   EXPECT_EQ(curves[2].y1, 70);
-  EXPECT_EQ(curves[2].y2, static_cast<int>(std::floor(plotter.ScaleY(100.0f) + 0.5f)));
-  EXPECT_LT(curves[2].y2, -1000);
+  EXPECT_EQ(curves[2].y2, -1547);  // 220 - 200 x 106 / 12 = -1546.67, rounded
   EXPECT_EQ(curves[2].color, kRed);
   EXPECT_EQ(curves[2].style, TPenStyle::Dot);
   // The grid is drawn again with a plain pen on the next drawing.
@@ -166,6 +167,37 @@ TEST_F(PlotterTest, DisabledAndEmptyCurvesDrawNothing) {
   single->count = 1;
   Draw();
   EXPECT_TRUE(CurveLines().empty());
+}
+
+TEST_F(PlotterTest, UnderlaysAreDrawnFirstAndNotOwned) {
+  TPlotterPen* own = plotter.AddPen(kWhite, TPenStyle::Solid, 3);
+  own->count = 2;
+  own->points[0] = {10.0f, 0.0f};
+  own->points[1] = {20000.0f, 0.0f};
+  const TColor kLightGrey{160, 160, 160};
+  TPlotterPen under({kLightGrey, TPenStyle::Solid, 1}, 2);
+  under.points[0] = {10.0f, 6.0f};
+  under.points[1] = {20000.0f, -6.0f};
+  TPlotterPen hidden({kRed, TPenStyle::Solid, 1}, 2);
+  hidden.enabled = false;
+  plotter.SetUnderlays({&under, &hidden, nullptr});
+  Draw();
+  EXPECT_EQ(plotter.CurveCount(), 1);
+  const auto curves = CurveLines();
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0].x1, 40);
+  EXPECT_EQ(curves[0].y1, 20);
+  EXPECT_EQ(curves[0].x2, 390);
+  EXPECT_EQ(curves[0].y2, 220);
+  EXPECT_EQ(curves[0].color, kLightGrey);
+  EXPECT_EQ(curves[1].y1, 120);
+  EXPECT_EQ(curves[1].color, kWhite);
+
+  plotter.SetUnderlays({});
+  canvas.lines.clear();
+  Draw();
+  ASSERT_EQ(CurveLines().size(), 1u);
+  EXPECT_EQ(CurveLines()[0].color, kWhite);
 }
 
 TEST_F(PlotterTest, HoldsAtMostTenCurves) {

@@ -47,29 +47,50 @@ TEST(SpeakerPackets, AcknowledgementRule) {
 }
 
 TEST(SpeakerPackets, MaxOutputItems) {
-  EXPECT_EQ(MaxOutputItemText(0), "10V");
-  EXPECT_EQ(MaxOutputItemText(18), "28V");
-  EXPECT_EQ(MaxOutputIndexOf("10V"), 0);
-  EXPECT_EQ(MaxOutputIndexOf("28V"), 18);
-  EXPECT_EQ(MaxOutputIndexOf("29V"), std::nullopt);
-  EXPECT_EQ(MaxOutputIndexOf("9V"), std::nullopt);
-  EXPECT_EQ(MaxOutputIndexOf(""), std::nullopt);
+  struct Case {
+    int index;
+    const char* text;
+  };
+  const Case items[] = {{0, "10V"}, {1, "11V"}, {9, "19V"}, {10, "20V"}, {18, "28V"}};
+  for (const Case& c : items) {
+    EXPECT_EQ(MaxOutputItemText(c.index), c.text);
+    EXPECT_EQ(MaxOutputIndexOf(c.text), c.index) << c.text;
+  }
+  for (const char* text : {"29V", "9V", "", "10", "10v", " 10V", "14.5V"})
+    EXPECT_EQ(MaxOutputIndexOf(text), std::nullopt) << text;
 }
 
 TEST(EqualizerFile, BandSectionIsWrittenInTheFileForm) {
-  TIniFile ini;
-  SaveBandSection(ini, 5, btPeaking, {true, 68, 31, -30}, FrequencyFromPosition(68), QualityFromPosition(31),
-                  GainFromPosition(-30));
-  SaveBandSection(ini, 0, btHighPass, {false, 0, 31, 0}, FrequencyFromPosition(0), QualityFromPosition(31),
-                  GainFromPosition(0));
-  SaveBandSection(ini, 1, btLowPass, {true, 17, 0, 25}, FrequencyFromPosition(17), QualityFromPosition(0),
-                  GainFromPosition(25));
-  EXPECT_EQ(ini.ToText(),
-            "[5]\nTYPE=0\nENABLED=1\nF_POSITION=68\nQ_POSITION=31\nG_POSITION=-30\n"
-            "F=742.307189941406\nQ=2.1835310459137\nG=3\n\n"
-            "[0]\nTYPE=1\nENABLED=0\nF_POSITION=0\nQ_POSITION=31\nG_POSITION=0\nF=10\nQ=2.1835310459137\nG=0\n\n"
-            "[1]\nTYPE=1\nENABLED=1\nF_POSITION=17\nQ_POSITION=0\nG_POSITION=25\n"
-            "F=29.3525562286377\nQ=0.5\nG=-2.5\n");
+  struct Case {
+    const char* name;
+    int index;
+    int type;
+    TBandSettings band;
+    float F, Q, G;
+    const char* section;
+  };
+  const Case cases[] = {
+      {"peaking band, +3 dB", 5, btPeaking, {true, 68, 31, -30}, 742.307189941406f, 2.1835310459137f, 3.0f,
+       "[5]\nTYPE=0\nENABLED=1\nF_POSITION=68\nQ_POSITION=31\nG_POSITION=-30\n"
+       "F=742.307189941406\nQ=2.1835310459137\nG=3\n"},
+      {"disabled high-pass, gain 0 written without its sign", 0, btHighPass, {false, 0, 31, 0}, 10.0f,
+       2.1835310459137f, -0.0f,
+       "[0]\nTYPE=1\nENABLED=0\nF_POSITION=0\nQ_POSITION=31\nG_POSITION=0\nF=10\nQ=2.1835310459137\nG=0\n"},
+      {"a low-pass is written as TYPE 1 too", 1, btLowPass, {true, 17, 0, 25}, 29.3525562286377f, 0.5f, -2.5f,
+       "[1]\nTYPE=1\nENABLED=1\nF_POSITION=17\nQ_POSITION=0\nG_POSITION=25\nF=29.3525562286377\nQ=0.5\nG=-2.5\n"},
+  };
+  TIniFile all;
+  std::string allText;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIniFile ini;
+    SaveBandSection(ini, c.index, c.type, c.band, c.F, c.Q, c.G);
+    EXPECT_EQ(ini.ToText(), c.section);
+    SaveBandSection(all, c.index, c.type, c.band, c.F, c.Q, c.G);
+    allText += (allText.empty() ? "" : "\n") + std::string(c.section);
+  }
+  // Sections follow in the order written, a blank line between them.
+  EXPECT_EQ(all.ToText(), allText);
 }
 
 TEST(EqualizerFile, BandSectionReadsPositionsWithDefaults) {
@@ -77,9 +98,15 @@ TEST(EqualizerFile, BandSectionReadsPositionsWithDefaults) {
   ini.LoadFromText(
       "[3]\nTYPE=1\nENABLED=0\nF_POSITION=85\nQ_POSITION=12\nG_POSITION=-25\nF=1\n"
       "[4]\nF_POSITION=2.5\nQ_POSITION=abc\nG_POSITION=7\n");
-  EXPECT_EQ(LoadBandSection(ini, 3), (TBandSettings{false, 85, 12, -25}));
-  EXPECT_EQ(LoadBandSection(ini, 4), (TBandSettings{true, 0, 0, 7}));  // not whole numbers: defaults
-  EXPECT_EQ(LoadBandSection(ini, 8), (TBandSettings{true, 0, 0, 0}));  // no section
+  struct Case {
+    const char* name;
+    int index;
+    TBandSettings band;
+  };
+  const Case cases[] = {{"every key", 3, {false, 85, 12, -25}},
+                        {"not whole numbers give the defaults", 4, {true, 0, 0, 7}},
+                        {"no section", 8, {true, 0, 0, 0}}};
+  for (const Case& c : cases) EXPECT_EQ(LoadBandSection(ini, c.index), c.band) << c.name;
 
   TIniFile saved;
   const TBandSettings band{false, 120, 63, 60};
@@ -105,13 +132,38 @@ TEST(EqualizerFile, MainSection) {
   EXPECT_EQ(read.adjustment, "Close to a Wall");
 }
 
+TEST(EqualizerFile, HoldsEqualizerSettings) {
+  struct Case {
+    const char* text;
+    bool holds;
+  };
+  const Case cases[] = {{"", false},
+                        {"junk\n\x01\x02", false},
+                        {"NAME=x\n", false},
+                        {"[SETTINGS]\nNAME=x\n", false},
+                        {"[9]\nF_POSITION=3\n", false},
+                        {"[MAIN]\n", true},
+                        {"[main]\nNAME=x\n", true},
+                        {"[0]\nF_POSITION=3\n", true},
+                        {"[other]\n[8]\n", true}};
+  for (const Case& c : cases) {
+    TIniFile ini;
+    ini.LoadFromText(c.text);
+    EXPECT_EQ(HoldsEqualizerSettings(ini), c.holds) << c.text;
+  }
+}
+
 TEST(SpeakerBands, HighestPendingBand) {
-  std::array<bool, kBandCount> pending{};
-  EXPECT_EQ(HighestPendingBand(pending), -1);
-  pending[0] = pending[3] = true;
-  EXPECT_EQ(HighestPendingBand(pending), 3);
-  pending[8] = true;
-  EXPECT_EQ(HighestPendingBand(pending), 8);
+  struct Case {
+    std::vector<int> pending;
+    int highest;
+  };
+  const Case cases[] = {{{}, -1}, {{0}, 0}, {{0, 3}, 3}, {{0, 3, 8}, 8}, {{8}, 8}, {{2, 1}, 2}};
+  for (const Case& c : cases) {
+    std::array<bool, kBandCount> pending{};
+    for (int i : c.pending) pending[i] = true;
+    EXPECT_EQ(HighestPendingBand(pending), c.highest) << testing::PrintToString(c.pending);
+  }
 }
 
 }  // namespace

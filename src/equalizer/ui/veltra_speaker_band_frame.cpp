@@ -137,8 +137,9 @@ void TVeltraSpeakerBandFrame::UndoFlatten() {
   Refresh();
 }
 
-void TVeltraSpeakerBandFrame::LoadBand(const TIniFile& ini, int index) {
-  const TBandSettings band = LoadBandSection(ini, index);
+void TVeltraSpeakerBandFrame::LoadBand(const TIniFile& ini, int index) { SetSettings(LoadBandSection(ini, index)); }
+
+void TVeltraSpeakerBandFrame::SetSettings(const TBandSettings& band) {
   {
     const QSignalBlocker block(checkBox_);
     checkBox_->setChecked(band.enabled);

@@ -41,6 +41,9 @@ class TVeltraSpeakerBandFrame : public QFrame {
   // An enabled band takes the gain position kept by Flatten (0 before any). Then Refresh.
   void UndoFlatten();
   void LoadBand(const TIniFile& ini, int index);
+  // Sets the enable box (greying the controls as a click does) and the three positions, then
+  // refreshes once.
+  void SetSettings(const TBandSettings& band);
   void SaveBand(TIniFile& ini, int index) const;
 
   // Recomputes F, Q, G, the labels and the curve, calls the change handler, marks the band pending.

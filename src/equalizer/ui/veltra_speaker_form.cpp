@@ -1,7 +1,7 @@
 #include "equalizer/ui/veltra_speaker_form.h"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -11,16 +11,26 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QStringDecoder>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "equalizer/band_filter.h"
 #include "equalizer/ui/paper_image.h"
 #include "equalizer/ui/veltra_speaker_band_frame.h"
+<<<<<<< HEAD
 #include "base/ini_file.h"
+=======
+#include "base/ini_file.h"
+#include "shell/ui/error_handler.h"
+>>>>>>> eq16
 #include "shell/ui/painter_canvas.h"
 #include "platform/latin1_text.h"
 
@@ -47,11 +57,50 @@ constexpr TColor kBandColors[kBandCount] = {
     {0, 255, 255},  // aqua
 };
 
-std::string ToLatin1(const QString& text) { return text.toLatin1().toStdString(); }
+// The curves under the equalizer's: the measurement thin and grey, the predicted result orange.
+constexpr TCurvePen kMeasuredPen{{160, 160, 160}, TPenStyle::Solid, 1};
+constexpr TCurvePen kPredictedPen{{255, 128, 0}, TPenStyle::Solid, 2};
+
+// Files exchanged with measurement tools are read whole; anything larger is no such file.
+constexpr qint64 kMaxExchangeFileSize = 64 * 1024 * 1024;
+
 std::string FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-void ShowError(QWidget* parent, const std::exception& error) {
-  QMessageBox::critical(parent, QApplication::applicationDisplayName(), QString::fromLocal8Bit(error.what()));
+// Texts in equalizer files are Latin-1 like the rest of the file. A text with a character that
+// Latin-1 cannot hold is written as UTF-8 instead, so that it comes back as typed rather than
+// with "?" in its place.
+std::string FileText(const QString& text) {
+  const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+  const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString FromFileText(const std::string& value) {
+  const QString latin1 = Latin1(value);
+  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) return latin1;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
+  if (utf8.hasError()) return latin1;
+  // Only a text that Latin-1 could not hold was written as UTF-8.
+  const bool beyondLatin1 = std::any_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() > 0xFF; });
+  return beyondLatin1 ? decoded : latin1;
+}
+
+std::string ReadExchangeFile(const QString& path) {
+  QFile file(path);
+  const std::string failure = "Cannot open file \"" + path.toStdString() + "\".";
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(failure + " " + file.errorString().toStdString());
+  if (file.size() > kMaxExchangeFileSize) throw std::runtime_error(failure + " The file is larger than 64 MB.");
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) throw std::runtime_error(failure + " " + file.errorString().toStdString());
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+void WriteExchangeFile(const QString& path, std::string_view text) {
+  QSaveFile file(path);
+  const qint64 size = static_cast<qint64>(text.size());
+  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), size) != size || !file.commit())
+    throw std::runtime_error("Cannot create file \"" + path.toStdString() + "\". " + file.errorString().toStdString());
 }
 
 }  // namespace
@@ -68,7 +117,9 @@ TVeltraSpeakerForm::TVeltraSpeakerForm(QWidget* parent, SendCallback send)
       panel1_(new QWidget),
       panel2_(new QWidget),
       paper_(new TPaperImage),
-      bandPanel_(new QWidget) {
+      bandPanel_(new QWidget),
+      measuredCurve_(kMeasuredPen, TPlotter::kCurvePoints),
+      predictedCurve_(kPredictedPen, TPlotter::kCurvePoints) {
   setWindowTitle(kCaption);
   QFont f = font();
   f.setPixelSize(10);
@@ -123,6 +174,8 @@ TVeltraSpeakerForm::TVeltraSpeakerForm(QWidget* parent, SendCallback send)
   connect(flatButton_, &QPushButton::clicked, this, [this] { FlatButtonClick(); });
   connect(undoButton_, &QPushButton::clicked, this, [this] { UndoButtonClick(); });
   connect(maxOutputComboBox_, &QComboBox::activated, this, [this] { MaxOutputComboBoxChange(); });
+
+  BuildContextMenu();
 
   txTimer_.setInterval(100);
   connect(&txTimer_, &QTimer::timeout, this, [this] { TxTimerTimer(); });
@@ -202,6 +255,7 @@ void TVeltraSpeakerForm::BandChanged(TVeltraSpeakerBandFrame* band) {
       for (TVeltraSpeakerBandFrame* b : bands_)
         if (b) curves[count++] = b->Curve();
       CalcTotal(*totalCurve_, curves, count);
+      UpdateMeasurementCurves();
     }
     DrawPlot();
   }
@@ -298,13 +352,14 @@ void TVeltraSpeakerForm::SetCaption(const QString& path) {
 
 void TVeltraSpeakerForm::LoadFromFile(const QString& path) {
   const TIniFile ini(FilePath(path));
+  if (!HoldsEqualizerSettings(ini)) throw std::runtime_error("The file holds no equalizer settings.");
   const TEqualizerMain main = LoadEqualizerMain(ini);
-  nameEdit_->setText(Latin1(main.name));
+  nameEdit_->setText(FromFileText(main.name));
   // A maximum output that names none of the choices keeps the current one; it is sent again so
   // that the speaker and the panel agree.
   if (const auto index = MaxOutputIndexOf(main.maxOutput)) maxOutputComboBox_->setCurrentIndex(*index);
   SendMaxOutput();
-  adjustmentComboBox_->setEditText(Latin1(main.adjustment));
+  adjustmentComboBox_->setEditText(FromFileText(main.adjustment));
   for (int i = 0; i < kBandCount; ++i)
     if (bands_[i]) bands_[i]->LoadBand(ini, i);
   SetCaption(path);
@@ -312,8 +367,8 @@ void TVeltraSpeakerForm::LoadFromFile(const QString& path) {
 
 void TVeltraSpeakerForm::SaveToFile(const QString& path) {
   TIniFile ini;
-  SaveEqualizerMain(ini, {ToLatin1(nameEdit_->text()), ToLatin1(maxOutputComboBox_->currentText()),
-                          ToLatin1(adjustmentComboBox_->currentText())});
+  SaveEqualizerMain(ini, {FileText(nameEdit_->text()), FileText(maxOutputComboBox_->currentText()),
+                          FileText(adjustmentComboBox_->currentText())});
   for (int i = 0; i < kBandCount; ++i)
     if (bands_[i]) bands_[i]->SaveBand(ini, i);
   ini.SaveToFile(FilePath(path));
@@ -328,13 +383,15 @@ void TVeltraSpeakerForm::LoadButtonClick() {
   if (!openFileName_.isEmpty()) dialog.selectFile(openFileName_);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   openFileName_ = dialog.selectedFiles().first();
-  try {
-    LoadFromFile(openFileName_);
-  } catch (const std::exception& e) {
-    ShowError(this, e);
-    return;
-  }
-  saveFileName_ = openFileName_;
+  if (LoadFile(openFileName_)) saveFileName_ = openFileName_;
+}
+
+bool TVeltraSpeakerForm::LoadFile(const QString& path) {
+  return RunGuarded([&] { LoadFromFile(path); });
+}
+
+bool TVeltraSpeakerForm::SaveFile(const QString& path) {
+  return RunGuarded([&] { SaveToFile(path); });
 }
 
 void TVeltraSpeakerForm::SaveButtonClick() {
@@ -346,11 +403,169 @@ void TVeltraSpeakerForm::SaveButtonClick() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().first();
   saveFileName_ = path;
-  try {
-    SaveToFile(path);
-  } catch (const std::exception& e) {
-    ShowError(this, e);
+  SaveFile(path);
+}
+
+// ---- Exchange with measurement tools ------------------------------------------------------
+
+void TVeltraSpeakerForm::BuildContextMenu() {
+  contextMenu_ = new QMenu(this);
+  contextMenu_->addAction(QStringLiteral("Import Filters (REW, Equalizer APO)..."), this,
+                          [this] { ImportFiltersClick(); });
+  contextMenu_->addAction(QStringLiteral("Export Filters as REW Text..."), this,
+                          [this] { ExportFiltersClick(TFilterFormat::Rew); });
+  contextMenu_->addAction(QStringLiteral("Export Filters as Equalizer APO Text..."), this,
+                          [this] { ExportFiltersClick(TFilterFormat::EqualizerApo); });
+  contextMenu_->addSeparator();
+  contextMenu_->addAction(QStringLiteral("Load Measurement..."), this, [this] { LoadMeasurementClick(); });
+  clearMeasurementAction_ =
+      contextMenu_->addAction(QStringLiteral("Clear Measurement"), this, [this] { ClearMeasurement(); });
+  clearMeasurementAction_->setEnabled(false);
+  contextMenu_->addSeparator();
+  contextMenu_->addAction(QStringLiteral("Export Total Response..."), this, [this] { ExportTotalResponseClick(); });
+  contextMenu_->addAction(QStringLiteral("Export Plot as PNG..."), this, [this] { ExportPlotImageClick(); });
+}
+
+void TVeltraSpeakerForm::contextMenuEvent(QContextMenuEvent* event) {
+  // The bands and the plot exist from the first showing on.
+  if (shown_) contextMenu_->exec(event->globalPos());
+  event->accept();
+}
+
+bool TVeltraSpeakerForm::ImportFiltersFromFile(const QString& path) {
+  if (!shown_) return false;
+  TFilterImport plan;
+  if (!RunGuarded([&] { plan = PlanFilterImport(ParseFilterText(ReadExchangeFile(path))); })) return false;
+  if (!plan.report.empty()) {
+    QStringList lines;
+    for (const std::string& line : plan.report)
+      lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    const QString report = lines.join(QLatin1Char('\n'));
+    bool proceed;
+    if (confirmImport_) {
+      proceed = confirmImport_(report);
+    } else {
+      QMessageBox box(QMessageBox::Question, QStringLiteral("Import Filters"),
+                      QStringLiteral("Not everything in the file fits the bands exactly:\n\n") + report +
+                          QStringLiteral("\n\nOK sets the bands as listed, Cancel leaves them as they are."),
+                      QMessageBox::Ok | QMessageBox::Cancel, this);
+      box.setTextFormat(Qt::PlainText);  // lines of the file are quoted as they stand
+      proceed = box.exec() == QMessageBox::Ok;
+    }
+    if (!proceed) return false;
   }
+  // Each band refreshes, and so is sent, as after any other change.
+  for (int i = 0; i < kBandCount; ++i) {
+    TBandSettings settings = bands_[i]->Settings();
+    if (plan.bands[i]) {
+      settings = *plan.bands[i];
+    } else {
+      settings.enabled = false;  // a band the file does not use
+    }
+    bands_[i]->SetSettings(settings);
+  }
+  return true;
+}
+
+bool TVeltraSpeakerForm::ExportFiltersToFile(const QString& path, TFilterFormat format) {
+  if (!shown_) return false;
+  std::vector<TExportBand> bands;
+  for (const TVeltraSpeakerBandFrame* band : bands_)
+    bands.push_back({band->Type(), band->IsEnabled(), band->F(), band->Q(), band->G()});
+  const QByteArray name = nameEdit_->text().toUtf8();
+  return RunGuarded([&] {
+    WriteExchangeFile(
+        path, WriteFilterText(format, bands, std::string_view(name.constData(), static_cast<size_t>(name.size()))));
+  });
+}
+
+bool TVeltraSpeakerForm::LoadMeasurementFromFile(const QString& path) {
+  if (!shown_) return false;
+  std::vector<TMeasurementPoint> points;
+  if (!RunGuarded([&] { points = ParseMeasurementText(ReadExchangeFile(path)); })) return false;
+  measurement_ = std::move(points);
+  plotter_.SetUnderlays({&measuredCurve_, &predictedCurve_});
+  clearMeasurementAction_->setEnabled(true);
+  UpdateMeasurementCurves();
+  DrawPlot();
+  return true;
+}
+
+void TVeltraSpeakerForm::ClearMeasurement() {
+  measurement_.clear();
+  measuredCurve_.count = 0;
+  predictedCurve_.count = 0;
+  plotter_.SetUnderlays({});
+  clearMeasurementAction_->setEnabled(false);
+  DrawPlot();
+}
+
+void TVeltraSpeakerForm::UpdateMeasurementCurves() {
+  if (measurement_.empty() || !totalCurve_) return;
+  CalcMeasurementCurves(measurement_, *totalCurve_, measuredCurve_, predictedCurve_);
+}
+
+bool TVeltraSpeakerForm::ExportTotalResponse(const QString& path) {
+  if (!totalCurve_) return false;
+  return RunGuarded([&] { WriteExchangeFile(path, WriteResponseText(*totalCurve_)); });
+}
+
+bool TVeltraSpeakerForm::ExportPlotImage(const QString& path) {
+  return RunGuarded([&] {
+    const QImage& bitmap = paper_->Bitmap();
+    if (bitmap.isNull() || !bitmap.save(path, "PNG"))
+      throw std::runtime_error("Cannot create file \"" + path.toStdString() + "\".");
+  });
+}
+
+QString TVeltraSpeakerForm::AskSaveFileName(const QString& title, const QString& filter, const QString& suffix) {
+  QFileDialog dialog(this, title, exchangeFolder_, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(suffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString path = dialog.selectedFiles().first();
+  exchangeFolder_ = QFileInfo(path).absolutePath();
+  return path;
+}
+
+void TVeltraSpeakerForm::ImportFiltersClick() {
+  const QString path = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Import Filters"), exchangeFolder_,
+      QStringLiteral("REW filter settings or Equalizer APO configuration (*.txt *.cfg);;All files (*)"));
+  if (path.isEmpty()) return;
+  exchangeFolder_ = QFileInfo(path).absolutePath();
+  ImportFiltersFromFile(path);
+}
+
+void TVeltraSpeakerForm::ExportFiltersClick(TFilterFormat format) {
+  const bool rew = format == TFilterFormat::Rew;
+  const QString path = AskSaveFileName(
+      rew ? QStringLiteral("Export Filters as REW Text") : QStringLiteral("Export Filters as Equalizer APO Text"),
+      rew ? QStringLiteral("REW filter settings (*.txt);;All files (*)")
+          : QStringLiteral("Equalizer APO configuration (*.txt);;All files (*)"),
+      QStringLiteral("txt"));
+  if (!path.isEmpty()) ExportFiltersToFile(path, format);
+}
+
+void TVeltraSpeakerForm::LoadMeasurementClick() {
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load Measurement"), exchangeFolder_,
+                                                    QStringLiteral("Measurements (*.txt *.frd *.csv);;All files (*)"));
+  if (path.isEmpty()) return;
+  exchangeFolder_ = QFileInfo(path).absolutePath();
+  LoadMeasurementFromFile(path);
+}
+
+void TVeltraSpeakerForm::ExportTotalResponseClick() {
+  const QString path = AskSaveFileName(QStringLiteral("Export Total Response"),
+                                       QStringLiteral("Text files (*.txt);;All files (*)"), QStringLiteral("txt"));
+  if (!path.isEmpty()) ExportTotalResponse(path);
+}
+
+void TVeltraSpeakerForm::ExportPlotImageClick() {
+  const QString path = AskSaveFileName(QStringLiteral("Export Plot as PNG"), QStringLiteral("PNG images (*.png)"),
+                                       QStringLiteral("png"));
+  if (!path.isEmpty()) ExportPlotImage(path);
 }
 
 }  // namespace probar

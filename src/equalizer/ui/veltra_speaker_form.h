@@ -5,14 +5,20 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
+#include "equalizer/filter_exchange.h"
+#include "equalizer/measurement.h"
 #include "equalizer/plotter.h"
 #include "equalizer/speaker_equalizer.h"
 #include "shell/ui/qprobar_form.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
@@ -49,9 +55,35 @@ class TVeltraSpeakerForm : public TQProbarForm {
   bool IsActive() const { return active_; }
   void SetActive(bool active);
 
-  // Equalizer files without dialogs. SaveToFile throws std::runtime_error when writing fails.
+  // Equalizer files without dialogs. Both throw std::runtime_error: LoadFromFile, changing
+  // nothing, for a file that holds no equalizer settings; SaveToFile when writing fails.
   void LoadFromFile(const QString& path);
   void SaveToFile(const QString& path);
+  // As the Load and Save buttons do once a file is chosen: an error is shown, not thrown.
+  bool LoadFile(const QString& path);
+  bool SaveFile(const QString& path);
+
+  // Exchange with measurement tools, from the panel's context menu. Errors are shown (the
+  // program's error message box) and false returned; nothing in the panel changes then.
+  // A REW filter settings text or an Equalizer APO configuration sets the bands. When something
+  // did not fit exactly, the report is shown first and the user may cancel (false, no change).
+  bool ImportFiltersFromFile(const QString& path);
+  bool ExportFiltersToFile(const QString& path, TFilterFormat format);
+  // A measured response drawn under the curves, with the predicted result (measurement plus the
+  // equalizer total). It is not part of the equalizer file.
+  bool LoadMeasurementFromFile(const QString& path);
+  void ClearMeasurement();
+  bool HasMeasurement() const { return !measurement_.empty(); }
+  const TPlotterPen& MeasuredCurve() const { return measuredCurve_; }
+  const TPlotterPen& PredictedCurve() const { return predictedCurve_; }
+  // The equalizer total as frequency and level columns, and the plot as a PNG image.
+  bool ExportTotalResponse(const QString& path);
+  bool ExportPlotImage(const QString& path);
+
+  // Asked with the import report whether to go on; the default shows it with OK and Cancel.
+  using ImportConfirmation = std::function<bool(const QString& report)>;
+  void SetImportConfirmation(ImportConfirmation confirm) { confirmImport_ = std::move(confirm); }
+  QMenu* ContextMenu() const { return contextMenu_; }
 
   // Handlers.
   void TxTimerTimer();
@@ -60,6 +92,12 @@ class TVeltraSpeakerForm : public TQProbarForm {
   void FlatButtonClick();
   void UndoButtonClick();
   void MaxOutputComboBoxChange();
+  // Context menu commands: each asks for its file.
+  void ImportFiltersClick();
+  void ExportFiltersClick(TFilterFormat format);
+  void LoadMeasurementClick();
+  void ExportTotalResponseClick();
+  void ExportPlotImageClick();
   void BandChanged(TVeltraSpeakerBandFrame* band);
   // Sends the highest pending band, if any.
   void SendNextBand();
@@ -82,6 +120,7 @@ class TVeltraSpeakerForm : public TQProbarForm {
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -91,6 +130,9 @@ class TVeltraSpeakerForm : public TQProbarForm {
   void WatchHost();
   void UpdateActive();
   void SetCaption(const QString& path);
+  void BuildContextMenu();
+  void UpdateMeasurementCurves();
+  QString AskSaveFileName(const QString& title, const QString& filter, const QString& suffix);
 
   QPushButton* loadButton_;
   QPushButton* saveButton_;
@@ -115,6 +157,14 @@ class TVeltraSpeakerForm : public TQProbarForm {
   QPointer<QMdiArea> watchedArea_;
   QString openFileName_;
   QString saveFileName_;
+
+  QMenu* contextMenu_ = nullptr;
+  QAction* clearMeasurementAction_ = nullptr;
+  ImportConfirmation confirmImport_;
+  std::vector<TMeasurementPoint> measurement_;
+  TPlotterPen measuredCurve_;
+  TPlotterPen predictedCurve_;
+  QString exchangeFolder_;  // where the last exchanged file was
 };
 
 }  // namespace probar
