@@ -93,7 +93,8 @@ class TPcapngWriter {
  public:
   static constexpr uint16_t kLinkType = 147;
 
-  // Starts the section; `application` goes into the section header (empty: none).
+  // Starts the section; `application` goes into the section header (empty: none). The sink
+  // must outlive the writer.
   explicit TPcapngWriter(TCaptureSink& sink, std::string_view application = "CD-Probar");
   // Flushes what is left; a write error there goes unreported: call Flush() first to learn it.
   ~TPcapngWriter();

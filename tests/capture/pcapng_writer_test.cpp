@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -258,14 +259,28 @@ TEST(PcapngWriter, WriteErrorLeavesWholeBlocks) {
 }
 
 TEST(PcapngWriter, ReportsAFullDevice) {
-  TFileSink sink(std::filesystem::path("/dev/full"));
-  ASSERT_TRUE(sink.IsOpen()) << sink.ErrorText();
-  TPcapngWriter writer(sink);
-  writer.AddInterface("simulator", "");
-  EXPECT_TRUE(writer.WritePacket(Packet({0x56, 0x01, 0x10, 0x00, 0x47}, 1)));
-  EXPECT_FALSE(writer.Flush());
-  EXPECT_TRUE(writer.Failed());
-  EXPECT_NE(writer.ErrorText().find("No space left on device"), std::string::npos) << writer.ErrorText();
+  std::FILE* file = std::fopen("/dev/full", "wb");
+  ASSERT_TRUE(file);
+  std::ofstream stream("/dev/full", std::ios::binary);
+  ASSERT_TRUE(stream.is_open());
+  TFileSink byPath(std::filesystem::path("/dev/full"));
+  TFileSink byCaller(file);
+  TStreamSink byStream(stream);
+  const struct {
+    const char* what;
+    TCaptureSink& sink;
+  } sinks[] = {{"file opened by the sink", byPath}, {"stdio stream", byCaller}, {"output stream", byStream}};
+  for (const auto& s : sinks) {
+    SCOPED_TRACE(s.what);
+    TPcapngWriter writer(s.sink);
+    writer.AddInterface("simulator", "");
+    EXPECT_TRUE(writer.WritePacket(Packet({0x56, 0x01, 0x10, 0x00, 0x47}, 1)));
+    EXPECT_FALSE(writer.Flush());
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_EQ(writer.StoredPacketCount(), 0u);
+    EXPECT_NE(writer.ErrorText().find("No space left on device"), std::string::npos) << writer.ErrorText();
+  }
+  std::fclose(file);
 }
 
 TEST(PcapngWriter, ReportsAFileThatCannotBeCreated) {
