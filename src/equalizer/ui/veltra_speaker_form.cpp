@@ -25,12 +25,8 @@
 #include "equalizer/band_filter.h"
 #include "equalizer/ui/paper_image.h"
 #include "equalizer/ui/veltra_speaker_band_frame.h"
-<<<<<<< HEAD
-#include "base/ini_file.h"
-=======
 #include "base/ini_file.h"
 #include "shell/ui/error_handler.h"
->>>>>>> eq16
 #include "shell/ui/painter_canvas.h"
 #include "platform/latin1_text.h"
 
