@@ -18,6 +18,7 @@
 
 #include "bustools/data_string.h"
 #include "bustools/ui/dlg_command_edit.h"
+#include "base/text_encoding.h"
 
 namespace probar {
 namespace {
@@ -35,27 +36,11 @@ std::optional<std::string> SingleByteText(const QString& text) {
   return bytes;
 }
 
-// Workspace text of a cell: Latin-1 like the rest of the file. A text with a character that
-// Latin-1 cannot hold is written as UTF-8 instead, so that it comes back as typed (and a
-// data string keeps its error) rather than with "?" in its place.
-std::string WorkspaceText(const QString& text) {
-  const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-  const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
+// Workspace text of a cell: Latin-1 like the rest of the file, or UTF-8 where Latin-1 cannot
+// hold it, so that it comes back as typed (and a data string keeps its error).
+std::string WorkspaceText(const QString& text) { return StoredText(text.toStdString()); }
 
-QString FromWorkspaceText(const std::string& value) {
-  const QString latin1 = QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
-  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }))
-    return latin1;
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = utf8(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
-  if (utf8.hasError()) return latin1;
-  // Only text that Latin-1 could not hold was written as UTF-8.
-  const bool beyondLatin1 =
-      std::any_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() > 0xFF; });
-  return beyondLatin1 ? decoded : latin1;
-}
+QString FromWorkspaceText(const std::string& value) { return QString::fromStdString(TextFromStored(value)); }
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "equalizer/ui/paper_image.h"
 #include "equalizer/ui/veltra_speaker_band_frame.h"
 #include "base/ini_file.h"
+#include "base/text_encoding.h"
 #include "shell/ui/error_handler.h"
 #include "shell/ui/painter_canvas.h"
 #include "platform/latin1_text.h"
@@ -62,25 +63,11 @@ constexpr qint64 kMaxExchangeFileSize = 64 * 1024 * 1024;
 
 std::string FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Texts in equalizer files are Latin-1 like the rest of the file. A text with a character that
-// Latin-1 cannot hold is written as UTF-8 instead, so that it comes back as typed rather than
-// with "?" in its place.
-std::string FileText(const QString& text) {
-  const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-  const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
+// Texts in equalizer files are Latin-1 like the rest of the file, or UTF-8 where Latin-1
+// cannot hold them, so that they come back as typed rather than with "?" in their place.
+std::string FileText(const QString& text) { return StoredText(text.toStdString()); }
 
-QString FromFileText(const std::string& value) {
-  const QString latin1 = Latin1(value);
-  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) return latin1;
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = utf8(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
-  if (utf8.hasError()) return latin1;
-  // Only a text that Latin-1 could not hold was written as UTF-8.
-  const bool beyondLatin1 = std::any_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() > 0xFF; });
-  return beyondLatin1 ? decoded : latin1;
-}
+QString FromFileText(const std::string& value) { return QString::fromStdString(TextFromStored(value)); }
 
 std::string ReadExchangeFile(const QString& path) {
   QFile file(path);
