@@ -15,6 +15,20 @@ bool IsRoomCommand(const uint8_t* bytes, int count, uint8_t command, int length)
   return bytes && DataLength(count) >= std::max(length, 3) && bytes[2] == command;
 }
 
+// The N bytes from `from` on.
+template <size_t N>
+std::array<uint8_t, N> BytesAt(const uint8_t* from) {
+  std::array<uint8_t, N> out;
+  std::copy(from, from + N, out.begin());
+  return out;
+}
+
+// head followed by the n bytes from tail on.
+TPacketBytes Joined(TPacketBytes head, const uint8_t* tail, int n) {
+  head.insert(head.end(), tail, tail + n);
+  return head;
+}
+
 void AppendText(TPacketBytes& packet, std::string_view text, size_t limit) {
   const size_t length = std::min(text.size(), limit);
   packet.insert(packet.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
@@ -64,17 +78,13 @@ TPacketBytes BuildCounterRequest() { return {kAllRooms, kWorkbench, kCmdUnitServ
 TPacketBytes BuildCounterClear() { return {kAllRooms, kWorkbench, kCmdUnitService, kServiceCounterClear}; }
 
 TPacketBytes BuildCounterBlock(uint8_t source, uint8_t block, uint8_t kind, const uint8_t* counters) {
-  TPacketBytes packet = {kAllUnits, source, kCmdUnitService, kServiceCounterBlock, block, kind};
-  packet.insert(packet.end(), counters, counters + kCountersPerBlock);
-  return packet;
+  return Joined({kAllUnits, source, kCmdUnitService, kServiceCounterBlock, block, kind}, counters, kCountersPerBlock);
 }
 
 std::optional<TCounterBlock> ParseCounterBlock(const uint8_t* bytes, int count) {
   if (!IsRoomCommand(bytes, count, kCmdUnitService, 6 + kCountersPerBlock) || bytes[3] != kServiceCounterBlock)
     return std::nullopt;
-  TCounterBlock block{bytes[4], bytes[5], {}};
-  std::copy(bytes + 6, bytes + 6 + kCountersPerBlock, block.counters.begin());
-  return block;
+  return TCounterBlock{bytes[4], bytes[5], BytesAt<kCountersPerBlock>(bytes + 6)};
 }
 
 TPacketBytes BuildCommandMessage(uint8_t destination, uint8_t source, const std::array<uint8_t, 5>& d) {
@@ -83,7 +93,7 @@ TPacketBytes BuildCommandMessage(uint8_t destination, uint8_t source, const std:
 
 std::optional<TCommandMessage> ParseCommandMessage(const uint8_t* bytes, int count) {
   if (!IsRoomCommand(bytes, count, kCmdMessage, 8)) return std::nullopt;
-  return TCommandMessage{bytes[0], bytes[1], {bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]}};
+  return TCommandMessage{bytes[0], bytes[1], BytesAt<5>(bytes + 3)};
 }
 
 std::optional<TPacketBytes> BuildCommandReply(const TCommandMessage& message, uint8_t roomAddress,
@@ -203,7 +213,7 @@ std::optional<TSceneRecall> ParseSceneRecall(const uint8_t* bytes, int count) {
 
 std::optional<TSceneStore> ParseSceneStore(const uint8_t* bytes, int count) {
   if (!IsRoomCommand(bytes, count, kCmdScene, 10) || bytes[3] != kSceneStore) return std::nullopt;
-  return TSceneStore{bytes[4], {bytes[5], bytes[6], bytes[7], bytes[8], bytes[9]}};
+  return TSceneStore{bytes[4], BytesAt<5>(bytes + 5)};
 }
 
 TPacketBytes BuildSceneName(uint8_t source, int scene, std::string_view name) {
@@ -239,17 +249,14 @@ std::optional<TScreenRequest> ParseScreenRequest(const uint8_t* bytes, int count
 }
 
 TPacketBytes BuildScreenData(uint8_t source, int x, int page, const uint8_t* columns) {
-  TPacketBytes packet = {kScreenReplyAddress, source, kCmdScreen, static_cast<uint8_t>(x), static_cast<uint8_t>(page)};
-  packet.insert(packet.end(), columns, columns + kScreenColumnsPerPacket);
-  return packet;
+  return Joined({kScreenReplyAddress, source, kCmdScreen, static_cast<uint8_t>(x), static_cast<uint8_t>(page)},
+                columns, kScreenColumnsPerPacket);
 }
 
 std::optional<TScreenData> ParseScreenData(const uint8_t* bytes, int count) {
   if (!IsRoomCommand(bytes, count, kCmdScreen, 5 + kScreenColumnsPerPacket) || bytes[0] != kScreenReplyAddress)
     return std::nullopt;
-  TScreenData data{bytes[3], bytes[4], {}};
-  std::copy(bytes + 5, bytes + 5 + kScreenColumnsPerPacket, data.columns.begin());
-  return data;
+  return TScreenData{bytes[3], bytes[4], BytesAt<kScreenColumnsPerPacket>(bytes + 5)};
 }
 
 TPacketBytes BuildRemoteKey(uint8_t code, bool source) {
