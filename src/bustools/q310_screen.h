@@ -12,8 +12,8 @@ namespace probar {
 // screen data packets that answer the screen request.
 class TQ310Screen {
  public:
-  static constexpr int kWidth = 120;
-  static constexpr int kHeight = 80;
+  static constexpr int kWidth = qlink::kQ310ScreenWidth;
+  static constexpr int kHeight = qlink::kQ310ScreenHeight;
 
   // The screen request (the link adds the check byte).
   static std::vector<uint8_t> ScreenRequest() { return qlink::BuildScreenRequest(); }

@@ -85,6 +85,9 @@ constexpr int kSceneCount = 16;
 
 // Byte 3 of a screen request.
 constexpr uint8_t kScreenRequestCode = 0x49;
+// The Q310's screen: pixels across and down; a page is a band of 8 rows.
+constexpr int kQ310ScreenWidth = 120;
+constexpr int kQ310ScreenHeight = 80;
 
 // ---- Command messages (d0 to d4 = bytes 3 to 7) -----------------------------------------------
 // d2: what d3 means; d3: the key or action code.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qlink/frame_codec.h"
+#include "qlink/protocol.h"
 
 namespace probar::sim {
 
@@ -74,8 +75,8 @@ struct TSimConfig {
   std::array<TSimRoom, 33> rooms;
   std::array<std::string, 16> sceneNames;
   std::array<uint32_t, 33> sceneWords{};
-  uint8_t q310Address = 0x0E;
-  uint8_t speakerAddress = 0x09;
+  uint8_t q310Address = qlink::kQ310Address;
+  uint8_t speakerAddress = qlink::kSpeakerAddress;
 
   uint32_t seed = 0x5EED1234;
 };
