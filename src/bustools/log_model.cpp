@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "qlink/packet.h"
+#include "qlink/protocol.h"
+
 namespace probar {
 
 const TMarkEntry kMarkTable[] = {
@@ -79,8 +82,7 @@ void AppendTwoDigits(std::string& s, int v) {
 }  // namespace
 
 int EchoRestoredType(uint8_t code) {
-  static constexpr int kTypes[] = {0x43, 0x53, 0x56, 0x55, 0xA5, 0x5A, 0xCC};
-  return code < 7 ? kTypes[code] : -1;
+  return code < qlink::kEchoCodeCount ? qlink::kEchoedTypes[code] : -1;
 }
 
 std::string_view TLogLine::Text(int column) const {
@@ -102,8 +104,7 @@ void TLogLine::Clear() {
 void FormatLogLine(TLogLine& line, TLogDirection direction, const uint8_t* bytes, int count,
                    double time) {
   if (!bytes || count < 0) count = 0;
-  uint8_t check = 0;
-  for (int i = 0; i < count; ++i) check ^= bytes[i];
+  const uint8_t check = count > 0 ? qlink::CheckByte(bytes, count) : 0;
   const bool tx = direction == TLogDirection::Tx;
   const char marker = check != 0 ? kBadCheckMarker : (tx ? kSentMarker : kReceivedMarker);
 

@@ -1,21 +1,14 @@
 #include "bustools/multiroom_emulator.h"
 
+#include "qlink/room_packets.h"
+
 namespace probar {
 
-namespace {
-
-// Bytes of a received packet before its check byte.
-int DataLength(int count) { return count > 0 ? count - 1 : 0; }
-
-constexpr uint8_t kAllRooms = 0x7F;
-
-}  // namespace
+using qlink::kAllRooms;
 
 TMultiroomEmulator::TMultiroomEmulator(SendCallback send) : send_(std::move(send)) {}
 
-void TMultiroomEmulator::Send(const uint8_t* bytes, int count) {
-  if (send_) send_(bytes, count);
-}
+void TMultiroomEmulator::Send(const qlink::TPacketBytes& packet) { qlink::SendPacket(send_, packet); }
 
 bool TMultiroomEmulator::IsEmulated(int room) const {
   // The main room is never emulated.
@@ -28,12 +21,12 @@ bool TMultiroomEmulator::IsEmulatedAddress(uint8_t address) const {
 }
 
 bool TMultiroomEmulator::ReceivePacket(const uint8_t* bytes, int count) {
-  const int length = DataLength(count);
-  if (length < 3) return false;
-  const uint8_t target = bytes[0];
-  const uint8_t sender = bytes[1];
-  switch (bytes[2]) {
-    case 0x06:
+  const auto header = qlink::ParseRoomHeader(bytes, count);
+  if (!header) return false;
+  const uint8_t target = header->destination;
+  const uint8_t sender = header->source;
+  switch (header->command) {
+    case qlink::kCmdReportRequest:
       if (target == kAllRooms) {
         for (auto& room : rooms_) room.reportRequest = true;
       } else {
@@ -41,14 +34,14 @@ bool TMultiroomEmulator::ReceivePacket(const uint8_t* bytes, int count) {
       }
       masterAddress_ = sender;
       return false;
-    case 0x14: {
-      if (length < 5) return false;
-      const uint8_t groups = bytes[3];
+    case qlink::kCmdForward: {
+      const auto forward = qlink::ParseForward(bytes, count);
+      if (!forward) return false;
       for (int r = 0; r < kRoomCount; ++r)
-        if (groups & (1u << RoomGroup(RoomAddress(r)))) rooms_[r].forwardAddress = bytes[4] >> 4;
+        if (forward->Includes(r)) rooms_[r].forwardAddress = forward->forwardAddress;
       return false;
     }
-    case 0x1E:
+    case qlink::kCmdRoomName:
       // A name request. A room's own name packet carries this command too: coming from an
       // emulated room's address it is this panel's echo and is not a request.
       if (IsEmulatedAddress(sender)) return false;
@@ -63,7 +56,7 @@ bool TMultiroomEmulator::ReceivePacket(const uint8_t* bytes, int count) {
         room.nameReplyAddress = sender;
       }
       return false;
-    case 0x23:
+    case qlink::kCmdStatusRequest:
       if (target == kAllRooms) {
         for (auto& room : rooms_) room.statusRequest = room.reportRequest = true;
       } else {
@@ -71,19 +64,16 @@ bool TMultiroomEmulator::ReceivePacket(const uint8_t* bytes, int count) {
         room.statusRequest = room.reportRequest = true;
       }
       return false;
-    case 0x50:
-      if (length < 8) return false;
-      CommandMessage(bytes);
+    case qlink::kCmdMessage:
+      if (const auto message = qlink::ParseCommandMessage(bytes, count)) CommandMessage(*message);
       return false;
-    case 0x83: {
-      if (length < 5) return false;
-      const int index = bytes[3];
-      if (index > kMaxRoom) return false;
-      TRoomStatus& room = rooms_[index];
-      room.roomType = bytes[4];
-      room.name.clear();
-      for (int i = 5; i < length && bytes[i] != 0; ++i) room.name.push_back(static_cast<char>(bytes[i]));
-      if (index != kMaxRoom) return false;
+    case qlink::kCmdRoomEntry: {
+      const auto entry = qlink::ParseRoomEntry(bytes, count);
+      if (!entry || entry->room > kMaxRoom) return false;
+      TRoomStatus& room = rooms_[entry->room];
+      room.roomType = entry->type;
+      room.name = entry->name;
+      if (entry->room != kMaxRoom) return false;
       RebuildList();
       return true;
     }
@@ -92,51 +82,22 @@ bool TMultiroomEmulator::ReceivePacket(const uint8_t* bytes, int count) {
   }
 }
 
-void TMultiroomEmulator::CommandMessage(const uint8_t* bytes) {
-  const int r = RoomIndexOrMain(bytes[0]);
+void TMultiroomEmulator::CommandMessage(const qlink::TCommandMessage& message) {
+  const int r = RoomIndexOrMain(message.destination);
   if (!IsEmulated(r)) return;
   // A command message from an emulated room's own address is the echo of this panel's reply
   // (a log window may have turned its destination 00 into 43, a room address); answering it
   // would answer itself without end.
-  if (IsEmulatedAddress(bytes[1])) return;
+  if (IsEmulatedAddress(message.source)) return;
   TRoomStatus& room = rooms_[r];
   const uint8_t address = RoomAddress(r);
-  uint8_t d[5];
-  for (int i = 0; i < 5; ++i) d[i] = bytes[3 + i];
-
-  int destination = -1;
-  uint8_t command = 0x1A;
-  if (d[2] == 0x1E) {
-    destination = bytes[0];
-  } else if (d[3] == 0x3F && d[1] != 0) {
-    destination = 0x00;
-    command = 0x50;
-  } else if (room.power != 0) {
-    destination = room.forwardAddress & 0xFF;
-  }
-  if (destination >= 0) {
-    const uint8_t reply[8] = {static_cast<uint8_t>(destination), address, command, d[0], d[1], d[2], d[3], d[4]};
-    Send(reply, 8);
-  }
-
-  switch (d[3]) {
-    case 0x0C:
-      room.power = 0;
-      if (d[1] != 0) SendReport(r);
-      break;
-    case 0x10:
-      if (room.volume < kMaxVolume) ++room.volume;
-      break;
-    case 0x11:
-      if (room.volume > 0) --room.volume;
-      break;
-    case 0x3F:
-      room.power = 1;
-      if (d[1] != 0) SendReport(r);
-      break;
-    default:
-      break;
-  }
+  if (const auto reply = qlink::BuildCommandReply(message, address, room.power != 0,
+                                                  static_cast<uint8_t>(room.forwardAddress & 0xFF)))
+    Send(*reply);
+  int volume = room.volume;
+  const bool report = qlink::ApplyCommandMessage(message, room.power, volume);
+  room.volume = static_cast<uint8_t>(volume);
+  if (report) SendReport(r);
   SendStatus(r);
 }
 
@@ -156,8 +117,7 @@ void TMultiroomEmulator::RebuildList() {
 bool TMultiroomEmulator::SetChecked(int room, bool checked) {
   if (room < 0 || room >= static_cast<int>(items_.size()) || !items_[room].enabled) return false;
   items_[room].checked = checked;
-  const uint8_t packet[3] = {static_cast<uint8_t>(masterAddress_), 0xFF, 0x33};
-  Send(packet, 3);
+  Send(qlink::BuildSelectionChanged(static_cast<uint8_t>(masterAddress_)));
   return true;
 }
 
@@ -168,8 +128,7 @@ void TMultiroomEmulator::SetAll(bool checked) {
     // also for an entry that changed it after the list was built.
     if (r > 0 && (type == 0 || type == 255)) items_[r].checked = checked;
   }
-  const uint8_t packet[3] = {static_cast<uint8_t>(masterAddress_), 0xFF, 0x33};
-  Send(packet, 3);
+  Send(qlink::BuildSelectionChanged(static_cast<uint8_t>(masterAddress_)));
 }
 
 void TMultiroomEmulator::CheckAll() { SetAll(true); }
@@ -195,27 +154,15 @@ void TMultiroomEmulator::RoomTask() {
 
 void TMultiroomEmulator::SendStatus(int r) {
   const TRoomStatus& room = rooms_[r];
-  const uint8_t address = RoomAddress(r);
-  const uint8_t packet[12] = {0xFF, address, 0xA3, address, static_cast<uint8_t>(room.power & 0xFF), 0x00,
-                              room.volume, room.state[0], room.state[1], room.state[2], 0x00, 0x00};
-  Send(packet, 12);
+  Send(qlink::BuildStatus(RoomAddress(r), room.power, room.volume, room.state));
 }
 
 void TMultiroomEmulator::SendReport(int r) {
-  const uint8_t address = RoomAddress(r);
-  const uint8_t packet[6] = {static_cast<uint8_t>(masterAddress_), address, 0x2F, address,
-                             static_cast<uint8_t>(rooms_[r].power & 0xFF), 0xFF};
-  Send(packet, 6);
+  Send(qlink::BuildReport(static_cast<uint8_t>(masterAddress_), RoomAddress(r), rooms_[r].power));
 }
 
 void TMultiroomEmulator::SendName(int r) {
-  static const char kName[] = "XXX-0 0.00";  // sent with its zero byte
-  uint8_t packet[3 + sizeof kName];
-  packet[0] = static_cast<uint8_t>(rooms_[r].nameReplyAddress & 0xFF);
-  packet[1] = RoomAddress(r);
-  packet[2] = 0x1E;
-  for (size_t i = 0; i < sizeof kName; ++i) packet[3 + i] = static_cast<uint8_t>(kName[i]);
-  Send(packet, static_cast<int>(sizeof packet));
+  Send(qlink::BuildRoomName(static_cast<uint8_t>(rooms_[r].nameReplyAddress & 0xFF), RoomAddress(r), "XXX-0 0.00"));
 }
 
 }  // namespace probar

@@ -5,10 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "qlink/packet.h"
+#include "qlink/protocol.h"
 #include "qlink/room_address.h"
 #include "qlink/send_callback.h"
 
 namespace probar {
+
+namespace qlink {
+struct TCommandMessage;
+}
 
 // What the emulator knows of one room.
 struct TRoomStatus {
@@ -31,7 +37,7 @@ struct TRoomStatus {
 // over it; the panel's 50 ms timer calls RoomTask.
 class TMultiroomEmulator {
  public:
-  static constexpr int kMaxVolume = 40;
+  static constexpr int kMaxVolume = qlink::kMaxVolume;
 
   // One entry of the room list, by room index.
   struct TListItem {
@@ -65,14 +71,14 @@ class TMultiroomEmulator {
  private:
   void RebuildList();
   void SetAll(bool checked);
-  void CommandMessage(const uint8_t* bytes);
+  void CommandMessage(const qlink::TCommandMessage& message);
   // True when the address is that of a room this emulator answers for: packets from it are
   // this panel's own (their echoes).
   bool IsEmulatedAddress(uint8_t address) const;
   void SendStatus(int room);
   void SendReport(int room);
   void SendName(int room);
-  void Send(const uint8_t* bytes, int count);
+  void Send(const qlink::TPacketBytes& packet);
 
   SendCallback send_;
   std::array<TRoomStatus, kRoomCount> rooms_{};

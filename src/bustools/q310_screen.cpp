@@ -3,14 +3,13 @@
 namespace probar {
 
 bool TQ310Screen::ReceivePacket(const uint8_t* bytes, int count) {
-  // 21 bytes before the check byte: header, x, page and 16 column bytes.
-  if (count - 1 < 21 || bytes[0] != 0x60 || bytes[2] != 0x49) return false;
-  const int x0 = bytes[3];
-  const int row0 = 8 * bytes[4];
-  for (int i = 0; i < 16; ++i) {
-    const int x = x0 + i;
+  const auto data = qlink::ParseScreenData(bytes, count);
+  if (!data) return false;
+  const int row0 = 8 * data->page;
+  for (int i = 0; i < qlink::kScreenColumnsPerPacket; ++i) {
+    const int x = data->x + i;
     if (x >= kWidth) break;
-    const uint8_t column = bytes[5 + i];
+    const uint8_t column = data->columns[i];
     for (int j = 0; j < 8; ++j) {
       const int y = row0 + j;
       if (y >= kHeight) break;

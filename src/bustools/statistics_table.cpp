@@ -4,68 +4,45 @@
 #include <cstdio>
 
 #include "qlink/room_address.h"
+#include "qlink/room_packets.h"
 
 namespace probar {
-
-namespace {
-
-// Bytes of a received packet before its check byte.
-int DataLength(int count) { return count > 0 ? count - 1 : 0; }
-
-}  // namespace
 
 TStatisticsTable::TStatisticsTable(SendCallback send) : send_(std::move(send)) {
   for (int i = 0; i < kSlotCount; ++i) order_[i] = rowOf_[i] = i;
 }
 
-void TStatisticsTable::Send(std::initializer_list<uint8_t> bytes) {
-  if (send_) send_(bytes.begin(), static_cast<int>(bytes.size()));
-}
-
 int TStatisticsTable::ReceivePacket(const uint8_t* bytes, int count) {
-  const int length = DataLength(count);
-  if (length < 3) return chNone;
-  switch (bytes[2]) {
-    case 0xF6:
-      roomListSource_ = bytes[1];
-      return chSource;
-    case 0x83: {
-      // An entry too short for its room number and type is no room entry.
-      if (length < 5) return chNone;
-      const int change = roomListTimerActive_ ? chTimerStopped : chNone;
-      roomListTimerActive_ = false;
-      const int room = bytes[3];
-      if (room > kMaxRoom) return change;
-      const uint8_t type = bytes[4];
-      // The name ends at its zero byte, or at the packet's end when it has none.
-      std::string name;
-      for (int i = 5; i < length && bytes[i] != 0; ++i) name.push_back(static_cast<char>(bytes[i]));
-      if (type != 0) name += " *";
-      names_[RoomAddress(room)] = std::move(name);
-      return change | chNames;
-    }
-    case 0x09: {
-      if (length < 22 || bytes[3] != 0x0A) return chNone;
-      const int block = bytes[4];
-      const int kind = bytes[5];
-      if (block > 4 || kind > 2) return chNone;
-      for (int i = 0; i < 16; ++i) counters_[16 * block + i][kind] = bytes[6 + i];
-      return Resort() ? chCounters | chOrder : chCounters;
-    }
-    default:
-      return chNone;
+  if (const auto source = qlink::ParseRoomListSource(bytes, count)) {
+    roomListSource_ = *source;
+    return chSource;
   }
+  // An entry too short for its room number and type is no room entry.
+  if (const auto entry = qlink::ParseRoomEntry(bytes, count)) {
+    const int change = roomListTimerActive_ ? chTimerStopped : chNone;
+    roomListTimerActive_ = false;
+    if (entry->room > kMaxRoom) return change;
+    names_[RoomAddress(entry->room)] = entry->type != 0 ? entry->name + " *" : entry->name;
+    return change | chNames;
+  }
+  if (const auto block = qlink::ParseCounterBlock(bytes, count)) {
+    if (block->block > 4 || block->kind > 2) return chNone;
+    for (int i = 0; i < qlink::kCountersPerBlock; ++i)
+      counters_[qlink::kCountersPerBlock * block->block + i][block->kind] = block->counters[i];
+    return Resort() ? chCounters | chOrder : chCounters;
+  }
+  return chNone;
 }
 
 void TStatisticsTable::RoomListTimerTick() {
   if (!roomListTimerActive_ || roomListSource_ == kNoSource) return;
-  Send({roomListSource_, 0xFF, 0x34});
+  qlink::SendPacket(send_, qlink::BuildRoomTableRequest(roomListSource_));
 }
 
-void TStatisticsTable::RequestCounters() { Send({0x7F, 0xFF, 0x09, 0x09}); }
+void TStatisticsTable::RequestCounters() { qlink::SendPacket(send_, qlink::BuildCounterRequest()); }
 
 void TStatisticsTable::ClearCounters(bool confirmed) {
-  if (confirmed) Send({0x7F, 0xFF, 0x09, 0x0B});
+  if (confirmed) qlink::SendPacket(send_, qlink::BuildCounterClear());
   RequestCounters();
 }
 

@@ -71,7 +71,6 @@ class TStatisticsTable {
   int RowOfSlot(int slot) const { return rowOf_[slot]; }
 
  private:
-  void Send(std::initializer_list<uint8_t> bytes);
   // Sorts again after new counters; true when the order changed.
   bool Resort();
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "qlink/room_packets.h"
+
 namespace probar {
 
 namespace {
@@ -75,9 +77,8 @@ const std::vector<TRemoteKey>& RemoteKeys() {
   return keys;
 }
 
-std::array<uint8_t, 8> RemoteKeyPacket(uint8_t code, TRemoteKeyKind kind) {
-  if (kind == TRemoteKeyKind::Source) return {0x52, 0x50, 0x00, 0x04, 0x00, 0x01, code, 0x3F};
-  return {0x52, 0x50, 0x00, 0x04, 0x00, 0x01, 0x14, code};
+std::vector<uint8_t> RemoteKeyPacket(uint8_t code, TRemoteKeyKind kind) {
+  return qlink::BuildRemoteKey(code, kind == TRemoteKeyKind::Source);
 }
 
 std::string RemoteKeyHint(uint8_t code, TRemoteKeyKind kind) {

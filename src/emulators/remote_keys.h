@@ -21,7 +21,7 @@ struct TRemoteKey {
 const std::vector<TRemoteKey>& RemoteKeys();
 
 // The key packet: 52 50 00 04 00 01 14 code (plain) or 52 50 00 04 00 01 code 3F (source).
-std::array<uint8_t, 8> RemoteKeyPacket(uint8_t code, TRemoteKeyKind kind);
+std::vector<uint8_t> RemoteKeyPacket(uint8_t code, TRemoteKeyKind kind);
 // "Code: $XX2C" (plain) or "Code: $3F14" (source).
 std::string RemoteKeyHint(uint8_t code, TRemoteKeyKind kind);
 

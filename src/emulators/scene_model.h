@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "qlink/protocol.h"
+#include "qlink/room_address.h"
+
 namespace probar {
 
 // The scene manager's data: the selected scene, each room's scene word and the packets.
 // In a room's scene word bit 2s+1 tells that the room belongs to scene s.
 class TSceneModel {
  public:
-  static constexpr int kSceneCount = 16;
-  static constexpr int kRoomCount = 33;
+  static constexpr int kSceneCount = qlink::kSceneCount;
+  static constexpr int kRoomCount = probar::kRoomCount;
 
   struct TEntry {
     int room;

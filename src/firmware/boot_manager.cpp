@@ -1,16 +1,16 @@
 #include "firmware/boot_manager.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "firmware/firmware_folder.h"
 #include "firmware/hex_image.h"
+#include "qlink/boot_packets.h"
 
 namespace probar {
 namespace {
 
 const char* const kHeadings[] = {"Slot", "Version", "Firmware File", "File Version", "Update", "Progress"};
-const char* const kWords[] = {"Unknown", "File Not Found", "YES", "NO", "PROG", "DONE", "ERROR", "BUSY", "WAIT"};
 const std::string kWaitText = "Wait...";
 const std::string kUnknownText = "Unknown";
 const std::string kFileNotFoundText = "File Not Found";
@@ -35,22 +35,6 @@ int AsciiCompareIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-// A decimal number, or 0 when the text is empty or not a number.
-int ParsePercent(const std::string& text) {
-  if (text.empty()) return 0;
-  int value = 0;
-  size_t i = 0;
-  const bool negative = text[0] == '-';
-  if (negative || text[0] == '+') i = 1;
-  if (i == text.size()) return 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    value = value * 10 + (text[i] - '0');
-    if (value > 1000) value = 1000;
-  }
-  return negative ? -value : value;
-}
-
 }  // namespace
 
 TBootManager::TBootManager(THooks hooks)
@@ -65,29 +49,41 @@ TBootManager::TBootManager(THooks hooks)
   ClearTable();
 }
 
-const std::string& TBootManager::Cell(int row, int column) const {
-  static const std::string empty;
-  if (!ValidRow(row) || column < 0 || column >= kColumns) return empty;
-  return rows_[row][column];
+std::string TBootManager::Cell(int row, int column) const {
+  if (!ValidRow(row) || column < 0 || column >= kColumns) return {};
+  if (row == 0) return kHeadings[column];
+  return CellText(Device(row), column);
+}
+
+const char* TBootManager::UpdateText(TUpdate update) {
+  switch (update) {
+    case TUpdate::Yes: return "YES";
+    case TUpdate::No: return "NO";
+    case TUpdate::Prog: return "PROG";
+    case TUpdate::NoSecondKind: return "NO ";
+    case TUpdate::Wait: return "WAIT";
+    case TUpdate::Busy: return "BUSY";
+    case TUpdate::Done: return "DONE";
+    case TUpdate::Error: return "ERROR";
+    case TUpdate::None: break;
+  }
+  return "";
+}
+
+std::string TBootManager::CellText(const TDeviceRow& device, int column) {
+  switch (column) {
+    case kColSlot: return SlotText(device.slot);
+    case kColVersion: return device.version;
+    case kColFile: return !device.resolved ? kWaitText : device.firmwareFile.value_or(kUnknownText);
+    case kColFileVersion: return device.resolved ? device.fileVersion : kWaitText;
+    case kColUpdate: return UpdateText(device.update);
+    case kColProgress: return device.progress ? std::to_string(*device.progress) : std::string();
+    default: return {};
+  }
 }
 
 int TBootManager::Compare(const std::string& a, const std::string& b) const {
   return hooks_.compare ? hooks_.compare(a, b) : AsciiCompareIgnoringCase(a, b);
-}
-
-TBootManager::TWord TBootManager::WordOf(const std::string& text) const {
-  if (text.empty()) return kNone;
-  auto it = wordCache_.find(text);
-  if (it != wordCache_.end()) return it->second;
-  TWord word = kNone;
-  for (int i = 0; i < static_cast<int>(std::size(kWords)); ++i) {
-    if (Compare(text, kWords[i]) == 0) {
-      word = static_cast<TWord>(i);
-      break;
-    }
-  }
-  wordCache_.emplace(text, word);
-  return word;
 }
 
 std::string TBootManager::SlotText(uint8_t slot) {
@@ -129,15 +125,10 @@ void TBootManager::ButtonScanClick() {
   SendVersionQuery();
 }
 
-void TBootManager::SendVersionQuery() {
-  uint8_t query[sizeof kVersionQuery];
-  std::memcpy(query, kVersionQuery, sizeof query);
-  if (hooks_.send) hooks_.send(query, sizeof query);
-}
+void TBootManager::SendVersionQuery() { qlink::SendPacket(hooks_.send, qlink::BuildVersionQuery()); }
 
 void TBootManager::ClearTable() {
-  rows_.assign(1, TRow{});
-  for (int c = 0; c < kColumns; ++c) rows_[0][c] = kHeadings[c];
+  devices_.clear();
   Changed();
   SelectRow(0);
 }
@@ -151,7 +142,7 @@ void TBootManager::SelectRow(int row) {
 
 void TBootManager::UpdateButtonFromSelection() {
   // While a download runs the button waits for its end, wherever the selection goes.
-  buttonEnabled_ = !engine_.IsRunning() && (selected_ == 0 || !rows_[selected_][kColUpdate].empty());
+  buttonEnabled_ = !engine_.IsRunning() && (selected_ == 0 || Device(selected_).update != TUpdate::None);
 }
 
 void TBootManager::ButtonProgrammClick() {
@@ -163,8 +154,8 @@ void TBootManager::StringGridDblClick(int row) {
   if (!ValidRow(row)) return;
   if (row == 0) {
     for (int r = 1; r < RowCount(); ++r) ToggleUpdate(r);
-  } else if (WordOf(rows_[row][kColUpdate]) == kProg) {
-    if (hooks_.launchProgrammer) hooks_.launchProgrammer(rows_[row][kColVersion]);
+  } else if (Device(row).update == TUpdate::Prog) {
+    if (hooks_.launchProgrammer) hooks_.launchProgrammer(Device(row).version);
   } else {
     ToggleUpdate(row);
   }
@@ -172,12 +163,11 @@ void TBootManager::StringGridDblClick(int row) {
 
 void TBootManager::ToggleUpdate(int row) {
   if (row <= 0 || !ValidRow(row)) return;
-  std::string& update = rows_[row][kColUpdate];
-  const TWord word = WordOf(update);
-  if (word == kYes)
-    update = "NO";
-  else if (word == kNo)
-    update = "YES";
+  TUpdate& update = DeviceAt(row).update;
+  if (update == TUpdate::Yes)
+    update = TUpdate::No;
+  else if (update == TUpdate::No)
+    update = TUpdate::Yes;
   else
     return;
   Changed();
@@ -186,33 +176,36 @@ void TBootManager::ToggleUpdate(int row) {
 void TBootManager::UpdateRow(int row) {
   // The headings are no device.
   if (row <= 0 || !ValidRow(row)) return;
-  const TRow& cells = rows_[row];
-  if (cells[kColUpdate] == "PROG") {
-    if (hooks_.launchProgrammer) hooks_.launchProgrammer(cells[kColVersion]);
+  const TDeviceRow& device = Device(row);
+  if (device.update == TUpdate::Prog) {
+    if (hooks_.launchProgrammer) hooks_.launchProgrammer(device.version);
     return;
   }
   // Reports follow the device by its slot, wherever its row moves.
-  statusSlot_ = cells[kColSlot];
-  const std::string& file = cells[kColFile];
-  if (file.empty() || file == kWaitText || file == kUnknownText) return;
+  statusSlot_ = device.slot;
+  if (!device.resolved || !device.firmwareFile || device.firmwareFile->empty()) return;
+  const std::string& file = *device.firmwareFile;
   const std::string dir = hooks_.firmwareDir ? hooks_.firmwareDir() : std::string("Firmware");
   const std::string path = dir.empty() || dir.back() == '/' ? dir + file : dir + "/" + file;
   if (!IsRegularFile(path)) return;
-  engine_.Start(path, static_cast<uint8_t>(ParseSlot(cells[kColSlot])));
+  engine_.Start(path, device.slot);
 }
 
 void TBootManager::AddVersionRow(uint8_t slot, const std::string& text) {
-  const std::string slotText = SlotText(slot);
+  // Rows stand in the order of their Slot texts, which is that of the slot numbers.
   int insert = 1;
   for (int r = 1; r < RowCount(); ++r) {
-    if (rows_[r][kColSlot] == slotText) {
-      rows_[r][kColVersion] = text;
+    if (Device(r).slot == slot) {
+      DeviceAt(r).version = text;
       Changed();
       return;
     }
-    if (rows_[insert][kColSlot] < slotText) insert = r + 1;
+    if (Device(insert).slot < slot) insert = r + 1;
   }
-  rows_.insert(rows_.begin() + insert, TRow{slotText, text, kWaitText, kWaitText, "", ""});
+  TDeviceRow device;
+  device.slot = slot;
+  device.version = text;
+  devices_.insert(devices_.begin() + (insert - 1), std::move(device));
   // The selection stays on the device it was on.
   if (selected_ >= insert) ++selected_;
   Changed();
@@ -221,18 +214,18 @@ void TBootManager::AddVersionRow(uint8_t slot, const std::string& text) {
 int TBootManager::ResolveNextRow() {
   int row = -1;
   for (int r = 1; r < RowCount(); ++r) {
-    if (rows_[r][kColFile] == kWaitText) {
+    if (!Device(r).resolved) {
       row = r;
       break;
     }
   }
   if (row < 0) return -1;
 
-  TRow& cells = rows_[row];
-  std::string text = cells[kColVersion];
+  TDeviceRow& device = DeviceAt(row);
+  std::string text = device.version;
   if (text.size() > 3 && text[3] == '*') text[3] = '+';
 
-  std::string path = kUnknownText;
+  std::optional<std::string> path;
   std::string fileVersion = kFileNotFoundText;
   // A text shorter than an identifier names no file.
   if (text.size() >= 5) {
@@ -243,21 +236,22 @@ int TBootManager::ResolveNextRow() {
       path = found;
       std::vector<uint8_t> image(kImageCapacity);
       int size = kImageCapacity;
-      fileVersion = LoadHexFile(path, image.data(), size);
+      fileVersion = LoadHexFile(found, image.data(), size);
       if (auto version = FindVersionText(image.data(), size, identifier)) fileVersion = *version;
     }
   }
-  cells[kColFile] = path == kUnknownText ? path : FileNamePart(path);
-  cells[kColFileVersion] = fileVersion;
+  device.resolved = true;
+  if (path) device.firmwareFile = FileNamePart(*path);
+  device.fileVersion = fileVersion;
 
-  if (WordOf(path) != kUnknown && WordOf(fileVersion) != kFileNotFound) {
+  if (path && Compare(fileVersion, kFileNotFoundText) != 0) {
     std::string compared = fileVersion;
     if (compared.size() == 10 && text.size() > 10) compared += '\x80';
     const bool application = text[3] == '+';
     if (Compare(text, compared) < 0)
-      cells[kColUpdate] = application ? "YES" : "PROG";
+      device.update = application ? TUpdate::Yes : TUpdate::Prog;
     else
-      cells[kColUpdate] = application ? "NO" : "NO ";
+      device.update = application ? TUpdate::No : TUpdate::NoSecondKind;
   }
   if (row == selected_) UpdateButtonFromSelection();
   Changed();
@@ -265,40 +259,34 @@ int TBootManager::ResolveNextRow() {
 }
 
 void TBootManager::Receive(const uint8_t* bytes, int count) {
-  // A version reply: the text runs from byte 4 to its NUL, never into the check byte.
-  if (bytes && count > 5 && bytes[0] == 0x56 && bytes[4] == 'K') {
-    const uint8_t* text = bytes + 4;
-    const int room = count - 5;
-    const void* nul = std::memchr(text, 0, static_cast<size_t>(room));
-    const int length = nul ? static_cast<int>(static_cast<const uint8_t*>(nul) - text) : room;
-    AddVersionRow(bytes[1], std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
-  }
+  // Any version reply whose text begins with the letter of the player family.
+  const auto reply = qlink::ParseVersionReply(bytes, count);
+  if (reply && !reply->text.empty() && reply->text[0] == 'K') AddVersionRow(reply->slot, reply->text);
   engine_.Receive(bytes, count);
 }
 
 void TBootManager::Tick() { engine_.Tick(); }
 
 int TBootManager::StatusRow() const {
-  if (statusSlot_.empty()) return -1;
+  if (!statusSlot_) return -1;
   for (int r = 1; r < RowCount(); ++r)
-    if (rows_[r][kColSlot] == statusSlot_) return r;
+    if (Device(r).slot == *statusSlot_) return r;
   return -1;
 }
 
 void TBootManager::BootStatus(TBootLoader::TState state, int percent) {
   const int row = StatusRow();
   if (row > 0) {
-    const char* word = nullptr;
+    TDeviceRow& device = DeviceAt(row);
     switch (state) {
-      case TBootLoader::lsDone: word = "DONE"; break;
-      case TBootLoader::lsError: word = "ERROR"; break;
-      case TBootLoader::lsConnect: word = "WAIT"; break;
-      case TBootLoader::lsProgram: word = "BUSY"; break;
-      case TBootLoader::lsVerify: word = "WAIT"; break;
+      case TBootLoader::lsDone: device.update = TUpdate::Done; break;
+      case TBootLoader::lsError: device.update = TUpdate::Error; break;
+      case TBootLoader::lsConnect: device.update = TUpdate::Wait; break;
+      case TBootLoader::lsProgram: device.update = TUpdate::Busy; break;
+      case TBootLoader::lsVerify: device.update = TUpdate::Wait; break;
       case TBootLoader::lsIdle: break;
     }
-    if (word) rows_[row][kColUpdate] = word;
-    rows_[row][kColProgress] = std::to_string(percent);
+    device.progress = percent;
   }
   const bool idle = state == TBootLoader::lsIdle || state == TBootLoader::lsDone || state == TBootLoader::lsError;
   buttonEnabled_ = idle;
@@ -311,13 +299,13 @@ TColor TBootManager::RowColor(int row) const {
   if (!ValidRow(row)) return kGray;
   if (row == 0) return kHeadingGray;
   if (row == selected_) return kWhite;
-  switch (WordOf(rows_[row][kColUpdate])) {
-    case kYes: return kLime;
-    case kProg: return kMoneyGreen;
-    case kError: return kRed;
-    case kDone: return kGreen;
-    case kBusy:
-    case kWait: return kYellow;
+  switch (Device(row).update) {
+    case TUpdate::Yes: return kLime;
+    case TUpdate::Prog: return kMoneyGreen;
+    case TUpdate::Error: return kRed;
+    case TUpdate::Done: return kGreen;
+    case TUpdate::Busy:
+    case TUpdate::Wait: return kYellow;
     default: return kGray;
   }
 }
@@ -328,8 +316,7 @@ void TBootManager::DrawCell(TCanvas& canvas, int column, int row, const TCanvasR
   canvas.FillRect(rect);
   canvas.SetTextColor(kBlack);
   if (column == kColProgress && row >= 1) {
-    int percent = ParsePercent(Cell(row, column));
-    percent = std::max(0, std::min(100, percent));
+    const int percent = std::clamp(Device(row).progress.value_or(0), 0, 100);
     TCanvasRect bar{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
     if (bar.right <= bar.left || bar.bottom <= bar.top) return;
     canvas.SetPen(kBlack);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,30 @@ namespace probar {
 class TBootManager {
  public:
   enum TColumn { kColSlot = 0, kColVersion, kColFile, kColFileVersion, kColUpdate, kColProgress, kColumns };
+
+  // What the Update column says of a device.
+  enum class TUpdate {
+    None,          // not resolved, or no usable image file
+    Yes,           // older than its image file
+    No,            // not older than its image file
+    Prog,          // a second-kind device that is older: the programmer application updates it
+    NoSecondKind,  // a second-kind device that is not older; cannot be toggled
+    Wait,          // the engine waits for the geometry or for the version after the last chunk
+    Busy,          // chunks are being sent
+    Done,          // downloaded, and the application reports that it runs
+    Error,         // the download was given up
+  };
+
+  // One device of the table. The cell texts are derived from it (CellText).
+  struct TDeviceRow {
+    uint8_t slot = 0;
+    std::string version;                      // as received
+    bool resolved = false;                    // the file columns show "Wait..." until then
+    std::optional<std::string> firmwareFile;  // file name without folder; none: "Unknown"
+    std::string fileVersion;                  // the file's version text, or the reader message
+    TUpdate update = TUpdate::None;
+    std::optional<int> progress;              // the percent of the latest status report
+  };
   // Locale-aware comparison ignoring case of two 8-bit texts: <0, 0 or >0.
   using CompareText = std::function<int(const std::string& a, const std::string& b)>;
 
@@ -35,22 +59,27 @@ class TBootManager {
   // Sum of the column widths plus room for the scroll bar and the border.
   static constexpr int kWindowWidth = 624;
   static constexpr int kRowHeight = 16;
-  static constexpr uint8_t kVersionQuery[] = {0x56, 0x01, 0x00, 0x01, 0x10};
 
   explicit TBootManager(THooks hooks);
   TBootManager(const TBootManager&) = delete;
   TBootManager& operator=(const TBootManager&) = delete;
 
-  int RowCount() const { return static_cast<int>(rows_.size()); }
-  const std::string& Cell(int row, int column) const;
+  int RowCount() const { return static_cast<int>(devices_.size()) + 1; }
+  // The device shown in row 1 and up.
+  const TDeviceRow& Device(int row) const { return devices_[row - 1]; }
+  // The text of a cell: the headings in row 0, the device's texts below.
+  std::string Cell(int row, int column) const;
+  static std::string CellText(const TDeviceRow& device, int column);
+  // "YES", "NO", "PROG", "NO ", "WAIT", "BUSY", "DONE", "ERROR"; empty for None.
+  static const char* UpdateText(TUpdate update);
   int SelectedRow() const { return selected_; }
   bool ButtonProgrammEnabled() const { return buttonEnabled_; }
   bool GridEnabled() const { return gridEnabled_; }
   // Counts every change of the table or of the enabled states, for views to refresh.
   uint64_t Revision() const { return revision_; }
   const TBootLoader& Engine() const { return engine_; }
-  // Slot text of the device the status reports go to; empty before the first download.
-  const std::string& StatusSlot() const { return statusSlot_; }
+  // Slot of the device the status reports go to; none before the first download.
+  std::optional<uint8_t> StatusSlot() const { return statusSlot_; }
 
   // The panel's first showing and "Scan Version": an empty table, then the version query.
   void FormShow();
@@ -80,15 +109,13 @@ class TBootManager {
   void DrawCell(TCanvas& canvas, int column, int row, const TCanvasRect& rect) const;
 
   static std::string SlotText(uint8_t slot);
-  // A Slot cell as a number: "$" introduces hexadecimal digits; anything else not a number is 0.
+  // A Slot text read back as a number: "$" introduces hexadecimal digits; anything else not a
+  // number is 0. The table keeps its slots as numbers and does not need it itself.
   static int ParseSlot(const std::string& text);
 
  private:
-  enum TWord { kNone = -1, kUnknown, kFileNotFound, kYes, kNo, kProg, kDone, kError, kBusy, kWait };
-  using TRow = std::array<std::string, kColumns>;
-
   bool ValidRow(int row) const { return row >= 0 && row < RowCount(); }
-  TWord WordOf(const std::string& text) const;
+  TDeviceRow& DeviceAt(int row) { return devices_[row - 1]; }
   int Compare(const std::string& a, const std::string& b) const;
   void UpdateButtonFromSelection();
   int StatusRow() const;
@@ -96,13 +123,12 @@ class TBootManager {
 
   THooks hooks_;
   TBootLoader engine_;
-  std::vector<TRow> rows_;
+  std::vector<TDeviceRow> devices_;
   int selected_ = 0;
   bool buttonEnabled_ = true;
   bool gridEnabled_ = true;
-  std::string statusSlot_;
+  std::optional<uint8_t> statusSlot_;
   uint64_t revision_ = 0;
-  mutable std::map<std::string, TWord> wordCache_;
 };
 
 }  // namespace probar

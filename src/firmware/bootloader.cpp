@@ -1,8 +1,7 @@
 #include "firmware/bootloader.h"
 
-#include <cstring>
-
 #include "firmware/hex_image.h"
+#include "qlink/boot_packets.h"
 
 namespace probar {
 
@@ -57,46 +56,29 @@ void TBootLoader::SendRequest() {
   }
 }
 
-void TBootLoader::SendGeometryRequest() {
-  static constexpr uint8_t kRequest[] = {0x55, 0xC0, 0x00, 0x02, 'T', 'G'};
-  std::memcpy(out_, kRequest, sizeof kRequest);
-  if (send_) send_(out_, sizeof kRequest);
-}
+void TBootLoader::SendGeometryRequest() { qlink::SendPacket(send_, qlink::BuildGeometryRequest()); }
 
-void TBootLoader::SendChunk() {
-  out_[0] = 0x55;
-  out_[1] = 0xC2;
-  out_[2] = 0x00;
-  out_[3] = 0x12;
-  out_[4] = static_cast<uint8_t>(address_ >> 8);
-  out_[5] = static_cast<uint8_t>(address_ & 0xFF);
-  std::memcpy(out_ + 6, image_.data() + address_, 16);
-  if (send_) send_(out_, 22);
-}
+void TBootLoader::SendChunk() { qlink::SendPacket(send_, qlink::BuildChunkWrite(address_, image_.data() + address_)); }
 
-void TBootLoader::SendVersionQuery() {
-  static constexpr uint8_t kQuery[] = {0x56, 0x01, 0x00, 0x01, 0x10};
-  std::memcpy(out_, kQuery, sizeof kQuery);
-  if (send_) send_(out_, sizeof kQuery);
-}
+void TBootLoader::SendVersionQuery() { qlink::SendPacket(send_, qlink::BuildVersionQuery()); }
 
 void TBootLoader::Receive(const uint8_t* bytes, int count) {
-  if (!bytes || count < 2) return;
-  if (bytes[0] == 0x55 && bytes[1] == 0xC3 && state_ == lsProgram) {
-    if (count > 5) Acknowledged(bytes[4] * 256 + bytes[5]);
-  } else if (bytes[0] == 0x55 && bytes[1] == 0xC1 && state_ == lsConnect) {
-    if (count > 5) GeometryReply(bytes[4], bytes[5]);
-  } else if (count > 7 && bytes[0] == 0x56 && bytes[1] == slot_ && bytes[2] == 0x10 &&
-             state_ == lsVerify) {
+  if (state_ == lsProgram) {
+    if (const auto ack = qlink::ParseChunkAck(bytes, count)) Acknowledged(ack->address);
+  } else if (state_ == lsConnect) {
+    if (const auto reply = qlink::ParseGeometryReply(bytes, count)) GeometryReply(*reply);
+  } else if (state_ == lsVerify) {
+    const auto reply = qlink::ParseVersionReply(bytes, count);
     // Only the device being updated counts, and only once its application runs.
-    if (bytes[7] == '+') Enter(lsDone);
+    if (reply && reply->slot == slot_ && reply->code == qlink::kVersionCode && reply->Kind() == '+')
+      Enter(lsDone);
   }
 }
 
-void TBootLoader::GeometryReply(uint8_t blockSize, uint8_t blockCount) {
-  blockSize_ = blockSize ? blockSize : 128;
-  blockCount_ = blockCount ? blockCount : 256;
-  areaSize_ = blockSize_ * blockCount_;
+void TBootLoader::GeometryReply(const qlink::TGeometryReply& reply) {
+  blockSize_ = reply.BlockSize();
+  blockCount_ = reply.BlockCount();
+  areaSize_ = reply.AreaSize();
   if (areaSize_ < 3) {
     // An area without room for the CRC behind its data cannot be programmed.
     Enter(lsError);
@@ -115,7 +97,7 @@ void TBootLoader::Acknowledged(int address) {
   const int percent = static_cast<int>((100.0 / areaSize_) * address);
   bool erased = address % blockSize_ == 0;
   for (int i = 0; erased && i < blockSize_; ++i) erased = image_[address + i] == 0xFF;
-  address_ = erased ? address + blockSize_ : address + 16;
+  address_ = erased ? address + blockSize_ : address + qlink::kChunkSize;
   retries_ = kRetries;
   if (address_ >= imageEnd_) {
     Enter(lsVerify);

@@ -7,6 +7,10 @@
 
 namespace probar {
 
+namespace qlink {
+struct TGeometryReply;
+}
+
 // Downloads one firmware image into a device whose boot loader listens on the bus: reads the
 // image file, asks for the flash geometry, writes the image CRC into the image, sends it in
 // 16-byte chunks (each acknowledged, erased blocks skipped) and queries the version text until
@@ -46,13 +50,12 @@ class TBootLoader {
   void SendChunk();
   void SendVersionQuery();
   void Acknowledged(int address);
-  void GeometryReply(uint8_t blockSize, uint8_t blockCount);
+  void GeometryReply(const qlink::TGeometryReply& reply);
 
   StatusCallback status_;
   SendCallback send_;
   MessageCallback message_;
   std::vector<uint8_t> image_;
-  uint8_t out_[256] = {};
   int address_ = 0;
   int imageEnd_ = 0;
   int blockSize_ = 128;

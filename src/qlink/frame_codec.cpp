@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "qlink/protocol.h"
+
 namespace probar {
 namespace {
 
@@ -24,15 +26,9 @@ void AppendHex(std::string& out, uint8_t value) {
 }
 
 int EchoCode(int type) {
-  switch (type) {
-    case 0x43: return 0x00;
-    case 0x53: return 0x01;
-    case 0x56: return 0x02;
-    case 0xA5: return 0x04;
-    case 0x5A: return 0x05;
-    case 0xCC: return 0x06;
-    default: return type;
-  }
+  for (int code = 0; code < qlink::kEchoCodeCount; ++code)
+    if (qlink::kEchoedTypes[code] == type) return code;
+  return type;
 }
 
 }  // namespace
@@ -58,7 +54,7 @@ std::string EchoFrame(const std::string& frame) {
   const int low = kNibble[static_cast<uint8_t>(frame[2])];
   if (high < 0 || low < 0) return {};
   const int type = high * 16 + low;
-  if (type == 0x55) return {};
+  if (type == qlink::kTypeBoot) return {};
   std::string echo = frame;
   const int code = EchoCode(type);
   echo[1] = kHexDigits[code >> 4];

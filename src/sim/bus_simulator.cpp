@@ -3,43 +3,24 @@
 #include <algorithm>
 #include <limits>
 
+#include "qlink/boot_packets.h"
+#include "qlink/firmware_image.h"
+#include "qlink/room_address.h"
+#include "qlink/room_packets.h"
 #include "sim/q310_screen.h"
 #include "sim/sample_firmware.h"
 
 namespace probar::sim {
 namespace {
 
+using namespace qlink;
+
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 
-// Packet types and commands of the dialogues the devices answer.
-constexpr uint8_t kBootType = 0x55;
-constexpr uint8_t kVersionType = 0x56;
-constexpr uint8_t kGeometryRequest = 0xC0;
-constexpr uint8_t kGeometryReply = 0xC1;
-constexpr uint8_t kChunkWrite = 0xC2;
-constexpr uint8_t kChunkAck = 0xC3;
-constexpr uint8_t kAllUnits = 0xFF;
-constexpr uint8_t kAllRooms = 0x7F;
-
-// The CD drive's traffic that the stream plays: commands (type 43) and the drive's events
-// (type 53), with header byte 1 the code.
-constexpr uint8_t kDriveCommand = 0x43;
-constexpr uint8_t kDriveEvent = 0x53;
+// The room a packet is addressed to (-1 for an address no room has).
+int RoomOf(uint8_t address) { return FindRoomIndex(address).value_or(-1); }
 
 }  // namespace
-
-int RoomAddress(int room) {
-  if (room <= 0 || room > 32) return 0;
-  return 16 * ((room - 1) / 8 + 1) + (room - 1) % 8;
-}
-
-int RoomOfAddress(int address) {
-  if (address == 0) return 0;
-  const int group = address >> 4;
-  const int low = address & 0x0F;
-  if (group < 1 || group > 4 || low > 7) return -1;
-  return (group - 1) * 8 + low + 1;
-}
 
 TSimConfig DefaultSimConfig() {
   TSimConfig c;
@@ -239,7 +220,7 @@ void TBusSimulator::StartPeriodic() {
   }
   if (config_.roomSourceIntervalMs > 0) {
     AddPeriodic(200000, [this] {
-      Send({kAllUnits, config_.masterAddress, 0xF6});
+      Send(BuildRoomListSource(config_.masterAddress));
       return config_.roomSourceIntervalMs * 1000;
     });
   }
@@ -253,55 +234,61 @@ void TBusSimulator::StartPeriodic() {
 
 void TBusSimulator::OnPacket(const uint8_t* bytes, int count, int endFlag) {
   // A device takes only whole frames whose check byte is right.
-  if (endFlag != 0 || count < 1) return;
-  uint8_t check = 0;
-  for (int i = 0; i < count; ++i) check ^= bytes[i];
-  if (check != 0) return;
+  if (endFlag != 0 || !HasRightCheck(bytes, count)) return;
   ++packetsReceived_;
-  const uint8_t* p = bytes;
-  const int n = count - 1;  // without the check byte
-  if (n < 1) return;
+  if (DataLength(count) < 1) return;
 
-  if (p[0] == kVersionType) {
-    if (n >= 5 && p[1] == 0x01 && p[3] == 0x01 && p[4] == 0x10) HandleVersionQuery();
+  if (bytes[0] == kTypeVersion) {
+    const auto query = ParseVersionQuery(bytes, count);
+    if (query && query->slot == kVersionQuerySlot) HandleVersionQuery();
     return;
   }
-  if (p[0] == kBootType) {
-    HandleBoot(p, n);
+  if (bytes[0] == kTypeBoot) {
+    HandleBoot(bytes, count);
     return;
   }
-  if (n < 3) return;
-  switch (p[2]) {
-    case 0x34:  // room list request, to the room list source
-      if (p[0] == config_.masterAddress || p[0] == kAllRooms || p[0] == kAllUnits) SendRoomTable();
+  const auto header = ParseRoomHeader(bytes, count);
+  if (!header) return;
+  switch (header->command) {
+    case kCmdRoomTableRequest:  // to the room list source
+      if (header->destination == config_.masterAddress || header->destination == kAllRooms ||
+          header->destination == kAllUnits)
+        SendRoomTable();
       break;
-    case 0x09:
-      if (n < 4) break;
-      if (p[0] == config_.speakerAddress && (p[3] == 0x10 || p[3] == 0x14)) {
-        // The speaker acknowledges its band and output packets.
-        std::vector<uint8_t> ack = {kAllUnits, config_.speakerAddress, 0x09, p[3]};
-        if (n >= 5) ack.push_back(p[4]);
-        Send(ack);
-      } else if (p[3] == 0x09) {
-        SendCounters();
-      } else if (p[3] == 0x0B) {
-        for (auto& kind : counters_) kind.fill(0);
-      }
+    case kCmdUnitService:
+      HandleUnitService(bytes, count);
       break;
-    case 0x49:
-      if (p[0] == config_.q310Address && n >= 4 && p[3] == 0x49) SendScreen();
+    case kCmdScreen: {
+      const auto request = ParseScreenRequest(bytes, count);
+      if (request && request->unit == config_.q310Address) SendScreen();
       break;
-    case 0x0C:
-      HandleSceneCommand(p, n);
+    }
+    case kCmdScene:
+      HandleSceneCommand(bytes, count);
       break;
-    case 0x06:
-    case 0x14:
-    case 0x23:
-    case 0x50:
-      HandleRoomCommand(p, n);
+    case kCmdReportRequest:
+    case kCmdForward:
+    case kCmdStatusRequest:
+    case kCmdMessage:
+      HandleRoomCommand(bytes, count);
       break;
     default:
       break;
+  }
+}
+
+void TBusSimulator::HandleUnitService(const uint8_t* bytes, int count) {
+  const auto sub = ParseSubCommand(bytes, count);
+  if (!sub) return;
+  if (bytes[0] == config_.speakerAddress && (*sub == kServiceSpeakerBand || *sub == kServiceSpeakerOutput)) {
+    // The speaker acknowledges its band and output packets.
+    std::vector<uint8_t> ack = {kAllUnits, config_.speakerAddress, kCmdUnitService, *sub};
+    if (DataLength(count) >= 5) ack.push_back(bytes[4]);
+    Send(ack);
+  } else if (*sub == kServiceCounterRequest) {
+    SendCounters();
+  } else if (*sub == kServiceCounterClear) {
+    for (auto& kind : counters_) kind.fill(0);
   }
 }
 
@@ -312,38 +299,31 @@ void TBusSimulator::HandleVersionQuery() {
   if (config_.bootDevice) replies.emplace_back(config_.bootSlot, VersionAt(config_.bootSlot));
   std::stable_sort(replies.begin(), replies.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [slot, text] : replies) {
-    std::vector<uint8_t> packet = {kVersionType, slot, 0x10};
-    const size_t length = std::min<size_t>(text.size(), 240);
-    packet.push_back(static_cast<uint8_t>(length + 1));
-    packet.insert(packet.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
-    packet.push_back(0);
-    Send(packet);
-  }
+  for (const auto& [slot, text] : replies) Send(BuildVersionReply(slot, text));
 }
 
-void TBusSimulator::HandleBoot(const uint8_t* p, int n) {
+void TBusSimulator::HandleBoot(const uint8_t* bytes, int count) {
   // Boot packets carry no slot: only the device that waits in its boot loader answers.
-  if (!config_.bootDevice || bootRunsApp_ || config_.bootFaults.silent || n < 2) return;
-  if (p[1] == kGeometryRequest) {
+  if (!config_.bootDevice || bootRunsApp_ || config_.bootFaults.silent) return;
+  if (IsGeometryRequest(bytes, count)) {
     // A new session: the area is erased and the writes are counted anew.
     std::fill(flash_.begin(), flash_.end(), 0xFF);
     chunkWrites_ = 0;
-    Send({kBootType, kGeometryReply, 0x00, 0x02, config_.blockSize, config_.blockCount});
+    Send(BuildGeometryReply(config_.blockSize, config_.blockCount));
     return;
   }
-  if (p[1] != kChunkWrite || n < 22) return;
-  const int address = p[4] * 256 + p[5];
+  const auto chunk = ParseChunkWrite(bytes, count);
+  if (!chunk) return;
+  const int address = chunk->address;
   const int area = AreaSize();
-  for (int i = 0; i < 16; ++i)
-    if (address + i < area) flash_[static_cast<size_t>(address + i)] = p[6 + i];
+  for (int i = 0; i < kChunkSize; ++i)
+    if (address + i < area) flash_[static_cast<size_t>(address + i)] = chunk->data[i];
 
   const int index = chunkWrites_++;
   const auto& faults = config_.bootFaults;
   int acked = address;
-  if (index == faults.wrongAddressAck) acked = (address + 16) & 0xFFFF;
-  const std::vector<uint8_t> ack = {kBootType, kChunkAck, 0x00, 0x02,
-                                    static_cast<uint8_t>(acked >> 8), static_cast<uint8_t>(acked & 0xFF)};
+  if (index == faults.wrongAddressAck) acked = (address + kChunkSize) & 0xFFFF;
+  const std::vector<uint8_t> ack = BuildChunkAck(acked);
   if (index == faults.dropAck) {
     // lost on the way
   } else if (index == faults.delayAck) {
@@ -351,17 +331,14 @@ void TBusSimulator::HandleBoot(const uint8_t* p, int n) {
   } else {
     Send(ack);
   }
-  if (address + 16 >= area) CheckDownloadedArea();
+  if (address + kChunkSize >= area) CheckDownloadedArea();
 }
 
 void TBusSimulator::CheckDownloadedArea() {
   // The chunk that reaches the end of the area carries the CRC: a good area starts the
   // application whose version text the image holds.
   const int area = AreaSize();
-  if (area < 3 || config_.bootVersion.size() < 5) return;
-  const uint16_t crc = Crc16Xmodem(flash_.data(), area - 2);
-  const uint16_t stored = static_cast<uint16_t>(flash_[area - 2] | (flash_[area - 1] << 8));
-  if (crc != stored) return;
+  if (config_.bootVersion.size() < 5 || !ImageCrcRight(flash_.data(), area)) return;
   std::string identifier = config_.bootVersion.substr(0, 5);
   identifier[3] = '+';
   std::string text = FindImageVersionText(flash_, identifier);
@@ -371,24 +348,17 @@ void TBusSimulator::CheckDownloadedArea() {
 }
 
 void TBusSimulator::SendRoomTable() {
-  for (int room = 0; room <= 32; ++room) {
+  for (int room = 0; room <= kMaxRoom; ++room) {
     const auto& entry = config_.rooms[room];
-    std::vector<uint8_t> packet = {kAllUnits, config_.masterAddress, 0x83, static_cast<uint8_t>(room),
-                                   entry.type};
-    const size_t length = std::min<size_t>(entry.name.size(), 200);
-    packet.insert(packet.end(), entry.name.begin(), entry.name.begin() + static_cast<std::ptrdiff_t>(length));
-    packet.push_back(0);
-    Send(packet);
+    Send(BuildRoomEntry(config_.masterAddress, static_cast<uint8_t>(room), entry.type, entry.name));
   }
 }
 
 void TBusSimulator::SendCounters() {
   for (int block = 0; block < 5; ++block) {
     for (int kind = 0; kind < 3; ++kind) {
-      std::vector<uint8_t> packet = {kAllUnits, config_.masterAddress, 0x09, 0x0A,
-                                     static_cast<uint8_t>(block), static_cast<uint8_t>(kind)};
-      for (int i = 0; i < 16; ++i) packet.push_back(counters_[kind][block * 16 + i]);
-      Send(packet);
+      Send(BuildCounterBlock(config_.masterAddress, static_cast<uint8_t>(block), static_cast<uint8_t>(kind),
+                             counters_[kind].data() + block * kCountersPerBlock));
     }
   }
 }
@@ -396,65 +366,55 @@ void TBusSimulator::SendCounters() {
 void TBusSimulator::SendScreen() {
   const auto& screen = Q310Screen();
   for (int page = 0; page < kQ310Pages; ++page) {
-    for (int x = 0; x < kQ310Width; x += 16) {
-      std::vector<uint8_t> packet = {0x60, config_.q310Address, 0x49, static_cast<uint8_t>(x),
-                                     static_cast<uint8_t>(page)};
-      for (int i = 0; i < 16; ++i)
-        packet.push_back(x + i < kQ310Width ? screen[page * kQ310Width + x + i] : 0);
-      Send(packet);
+    for (int x = 0; x < kQ310Width; x += kScreenColumnsPerPacket) {
+      uint8_t columns[kScreenColumnsPerPacket];
+      for (int i = 0; i < kScreenColumnsPerPacket; ++i)
+        columns[i] = x + i < kQ310Width ? screen[page * kQ310Width + x + i] : 0;
+      Send(BuildScreenData(config_.q310Address, x, page, columns));
     }
   }
 }
 
 void TBusSimulator::SendSceneNames() {
-  for (int scene = 0; scene < 16; ++scene) {
-    const auto& name = config_.sceneNames[scene];
-    std::vector<uint8_t> packet = {kAllUnits, config_.masterAddress, 0x9A, static_cast<uint8_t>(scene)};
-    const size_t length = std::min<size_t>(name.size(), 200);
-    packet.insert(packet.end(), name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length));
-    packet.push_back(0);
-    Send(packet);
-  }
+  for (int scene = 0; scene < kSceneCount; ++scene)
+    Send(BuildSceneName(config_.masterAddress, scene, config_.sceneNames[scene]));
 }
 
 void TBusSimulator::SendSceneWords() {
-  for (int room = 0; room <= 32; ++room) {
-    const uint32_t word = config_.sceneWords[room];
-    Send({kAllUnits, config_.masterAddress, 0x9B, static_cast<uint8_t>(RoomAddress(room)),
-          static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
-          static_cast<uint8_t>(word >> 24)});
-  }
+  for (int room = 0; room <= kMaxRoom; ++room)
+    Send(BuildSceneWord(config_.masterAddress, RoomAddress(room), config_.sceneWords[room]));
 }
 
-void TBusSimulator::HandleSceneCommand(const uint8_t* p, int n) {
-  if (p[0] != kAllRooms || n < 4) return;
-  switch (p[3]) {
-    case 0x01: {  // store: s, m0 .. m4
-      if (n < 10 || p[4] > 15) return;
-      const int scene = p[4];
-      for (int room = 0; room <= 32; ++room) {
-        const bool member = room == 0 ? p[5] != 0 : ((p[6 + (room - 1) / 8] >> ((room - 1) % 8)) & 1) != 0;
-        const uint32_t bits = 3u << (2 * scene);
-        config_.sceneWords[room] = member ? (config_.sceneWords[room] | bits) : (config_.sceneWords[room] & ~bits);
+void TBusSimulator::HandleSceneCommand(const uint8_t* bytes, int count) {
+  const auto sub = ParseSubCommand(bytes, count);
+  if (bytes[0] != kAllRooms || !sub) return;
+  switch (*sub) {
+    case kSceneStore: {
+      const auto store = ParseSceneStore(bytes, count);
+      if (!store || store->scene >= kSceneCount) return;
+      for (int room = 0; room <= kMaxRoom; ++room) {
+        const uint32_t bits = 3u << (2 * store->scene);
+        uint32_t& word = config_.sceneWords[room];
+        word = SceneMasksInclude(store->masks, room) ? (word | bits) : (word & ~bits);
       }
       break;
     }
-    case 0x02: {  // recall: the rooms of the scene on, the others of this installation to standby
-      if (n < 5 || p[4] > 15) return;
-      const int scene = p[4];
-      for (int room = 1; room <= 32; ++room) {
+    case kSceneRecall: {  // the rooms of the scene on, the others of this installation to standby
+      const auto recall = ParseSceneRecall(bytes, count);
+      if (!recall || recall->scene >= kSceneCount) return;
+      for (int room = 1; room <= kMaxRoom; ++room) {
         if (!config_.rooms[room].played) continue;
-        const int power = (config_.sceneWords[room] >> (2 * scene + 1)) & 1;
+        const int power = (config_.sceneWords[room] >> (2 * recall->scene + 1)) & 1;
         if (roomState_[room].power == power) continue;
         roomState_[room].power = power;
         SendStatus(room);
       }
       break;
     }
-    case 0x03:
+    case kSceneNameRequest:
       SendSceneNames();
       break;
-    case 0x04:
+    case kSceneWordRequest:
       SendSceneWords();
       break;
     default:
@@ -462,65 +422,43 @@ void TBusSimulator::HandleSceneCommand(const uint8_t* p, int n) {
   }
 }
 
-void TBusSimulator::HandleRoomCommand(const uint8_t* p, int n) {
-  const uint8_t command = p[2];
+void TBusSimulator::HandleRoomCommand(const uint8_t* bytes, int count) {
+  const auto header = ParseRoomHeader(bytes, count);
+  if (!header) return;
   auto addressed = [&](auto&& action) {
-    for (int room = 1; room <= 32; ++room) {
+    for (int room = 1; room <= kMaxRoom; ++room) {
       if (!config_.rooms[room].played) continue;
-      if (p[0] == kAllRooms || RoomOfAddress(p[0]) == room) action(room);
+      if (header->destination == kAllRooms || RoomOf(header->destination) == room) action(room);
     }
   };
-  switch (command) {
-    case 0x06:
-      reportAddress_ = p[1];
+  switch (header->command) {
+    case kCmdReportRequest:
+      reportAddress_ = header->source;
       addressed([&](int room) { SendReport(room); });
       break;
-    case 0x23:
+    case kCmdStatusRequest:
       addressed([&](int room) {
         SendStatus(room);
         SendReport(room);
       });
       break;
-    case 0x14: {
-      if (n < 5) return;
-      for (int room = 0; room <= 32; ++room) {
-        const int group = room == 0 ? 0 : (room - 1) / 8 + 1;
-        if ((p[3] >> group) & 1) roomState_[room].forward = p[4] >> 4;
-      }
+    case kCmdForward: {
+      const auto forward = ParseForward(bytes, count);
+      if (!forward) return;
+      for (int room = 0; room <= kMaxRoom; ++room)
+        if (forward->Includes(room)) roomState_[room].forward = forward->forwardAddress;
       break;
     }
-    case 0x50: {
-      if (n < 8) return;
-      const int room = RoomOfAddress(p[0]);
+    case kCmdMessage: {
+      const auto message = ParseCommandMessage(bytes, count);
+      if (!message) return;
+      const int room = RoomOf(message->destination);
       if (room <= 0 || !config_.rooms[room].played) return;
       auto& state = roomState_[room];
-      const uint8_t address = static_cast<uint8_t>(RoomAddress(room));
-      const uint8_t d1 = p[4], d2 = p[5], d3 = p[6];
-      if (d2 == 0x1E) {
-        Send({p[0], address, 0x1A, p[3], p[4], p[5], p[6], p[7]});
-      } else if (d3 == 0x3F && d1 != 0) {
-        Send({0x00, address, 0x50, p[3], p[4], p[5], p[6], p[7]});
-      } else if (state.power == 1) {
-        Send({static_cast<uint8_t>(state.forward), address, 0x1A, p[3], p[4], p[5], p[6], p[7]});
-      }
-      switch (d3) {
-        case 0x0C:
-          state.power = 0;
-          if (d1 != 0) SendReport(room);
-          break;
-        case 0x10:
-          if (state.volume < 40) ++state.volume;
-          break;
-        case 0x11:
-          if (state.volume > 0) --state.volume;
-          break;
-        case 0x3F:
-          state.power = 1;
-          if (d1 != 0) SendReport(room);
-          break;
-        default:
-          break;
-      }
+      if (const auto reply = BuildCommandReply(*message, RoomAddress(room), state.power == 1,
+                                               static_cast<uint8_t>(state.forward)))
+        Send(*reply);
+      if (ApplyCommandMessage(*message, state.power, state.volume)) SendReport(room);
       SendStatus(room);
       break;
     }
@@ -530,16 +468,12 @@ void TBusSimulator::HandleRoomCommand(const uint8_t* p, int n) {
 }
 
 void TBusSimulator::SendStatus(int room) {
-  const uint8_t address = static_cast<uint8_t>(RoomAddress(room));
   const auto& state = roomState_[room];
-  Send({kAllUnits, address, 0xA3, address, static_cast<uint8_t>(state.power), 0x00,
-        static_cast<uint8_t>(state.volume), 0x00, 0x00, 0x00, 0x00, 0x00});
+  Send(BuildStatus(RoomAddress(room), state.power, state.volume));
 }
 
 void TBusSimulator::SendReport(int room) {
-  const uint8_t address = static_cast<uint8_t>(RoomAddress(room));
-  Send({static_cast<uint8_t>(reportAddress_), address, 0x2F, address,
-        static_cast<uint8_t>(roomState_[room].power), 0xFF});
+  Send(BuildReport(static_cast<uint8_t>(reportAddress_), RoomAddress(room), roomState_[room].power));
 }
 
 void TBusSimulator::SendLinkErrors() {
@@ -569,15 +503,15 @@ int TBusSimulator::SendStreamPacket() {
   const uint8_t minute = static_cast<uint8_t>((seconds % 180) / 60);
   const uint8_t second = static_cast<uint8_t>(seconds % 60);
   switch (step % 8) {
-    case 0: Send({kDriveCommand, 0x20, 0x00}); break;                     // AC_Get_State
-    case 1: Send({kDriveEvent, 0xA1, 0x00, 0x01}); break;                 // EV_State: playing
-    case 2: Send({kDriveCommand, 0x28, 0x00}); break;                     // AC_Get_Current_Time
-    case 3: Send({kDriveEvent, 0xAC, 0x00, track, minute, second}); break;  // EV_Current_Time
-    case 4: Send({kDriveCommand, 0x27, 0x00}); break;                     // AC_Get_Current_Track_Num
-    case 5: Send({kDriveEvent, 0xAB, 0x00, track}); break;                // EV_Current_Track_Num
-    case 6: Send({kDriveCommand, 0x2C, 0x00}); break;                     // AC_Get_BLER
+    case 0: Send({kTypeDriveCommand, 0x20, 0x00}); break;                     // AC_Get_State
+    case 1: Send({kTypeDriveEvent, 0xA1, 0x00, 0x01}); break;                 // EV_State: playing
+    case 2: Send({kTypeDriveCommand, 0x28, 0x00}); break;                     // AC_Get_Current_Time
+    case 3: Send({kTypeDriveEvent, 0xAC, 0x00, track, minute, second}); break;  // EV_Current_Time
+    case 4: Send({kTypeDriveCommand, 0x27, 0x00}); break;                     // AC_Get_Current_Track_Num
+    case 5: Send({kTypeDriveEvent, 0xAB, 0x00, track}); break;                // EV_Current_Track_Num
+    case 6: Send({kTypeDriveCommand, 0x2C, 0x00}); break;                     // AC_Get_BLER
     default:
-      Send({kDriveEvent, 0xB3, 0x00, 0x00, static_cast<uint8_t>(Random() % 8)});  // EV_BLER
+      Send({kTypeDriveEvent, 0xB3, 0x00, 0x00, static_cast<uint8_t>(Random() % 8)});  // EV_BLER
       break;
   }
   return outputQueue_.size() > queued ? static_cast<int>(outputQueue_.back().text.size()) : 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qlink/frame_codec.h"
+#include "qlink/protocol.h"
 
 namespace probar::sim {
 
@@ -74,8 +75,8 @@ struct TSimConfig {
   std::array<TSimRoom, 33> rooms;
   std::array<std::string, 16> sceneNames;
   std::array<uint32_t, 33> sceneWords{};
-  uint8_t q310Address = 0x0E;
-  uint8_t speakerAddress = 0x09;
+  uint8_t q310Address = qlink::kQ310Address;
+  uint8_t speakerAddress = qlink::kSpeakerAddress;
 
   uint32_t seed = 0x5EED1234;
 };
@@ -154,15 +155,17 @@ class TBusSimulator {
   void OnPacket(const uint8_t* bytes, int count, int endFlag);
 
   void HandleVersionQuery();
-  void HandleBoot(const uint8_t* p, int n);
+  void HandleBoot(const uint8_t* bytes, int count);
+  void HandleUnitService(const uint8_t* bytes, int count);
   void CheckDownloadedArea();
   void SendRoomTable();
   void SendCounters();
   void SendScreen();
   void SendSceneNames();
   void SendSceneWords();
-  void HandleSceneCommand(const uint8_t* p, int n);
-  void HandleRoomCommand(const uint8_t* p, int n);
+  // bytes: a received packet with its check byte, count included.
+  void HandleSceneCommand(const uint8_t* bytes, int count);
+  void HandleRoomCommand(const uint8_t* bytes, int count);
   void SendStatus(int room);
   void SendReport(int room);
   void SendLinkErrors();
@@ -197,9 +200,5 @@ class TBusSimulator {
   uint32_t random_ = 1;
   int packetsReceived_ = 0;
 };
-
-// Room index (0 to 32) to its bus address, and back (-1 for an address no room has).
-int RoomAddress(int room);
-int RoomOfAddress(int address);
 
 }  // namespace probar::sim

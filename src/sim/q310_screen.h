@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 
+#include "qlink/protocol.h"
+
 namespace probar::sim {
 
-constexpr int kQ310Width = 120;
-constexpr int kQ310Height = 80;
+constexpr int kQ310Width = qlink::kQ310ScreenWidth;
+constexpr int kQ310Height = qlink::kQ310ScreenHeight;
 constexpr int kQ310Pages = kQ310Height / 8;
 
 // The Q310 screen the simulator serves, as the display keeps it: for page p (a band of 8 rows)

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "qlink/firmware_image.h"
+
 namespace probar::sim {
 namespace {
 
@@ -43,24 +45,9 @@ void PutText(std::vector<uint8_t>& image, int position, std::string_view text) {
     image[position + text.size()] = 0;
 }
 
-void StoreCrc(std::vector<uint8_t>& image) {
-  const int n = static_cast<int>(image.size());
-  const uint16_t crc = Crc16Xmodem(image.data(), n - 2);
-  image[n - 2] = static_cast<uint8_t>(crc & 0xFF);
-  image[n - 1] = static_cast<uint8_t>(crc >> 8);
-}
+void StoreCrc(std::vector<uint8_t>& image) { SetImageCrc(image.data(), static_cast<int>(image.size())); }
 
 }  // namespace
-
-uint16_t Crc16Xmodem(const uint8_t* data, int count) {
-  uint16_t crc = 0;
-  for (int i = 0; i < count; ++i) {
-    crc = static_cast<uint16_t>(crc ^ (data[i] << 8));
-    for (int bit = 0; bit < 8; ++bit)
-      crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-  }
-  return crc;
-}
 
 std::string IntelHexText(const std::vector<uint8_t>& image) {
   std::string out;
@@ -85,18 +72,7 @@ std::string IntelHexText(const std::vector<uint8_t>& image) {
 }
 
 std::string FindImageVersionText(const std::vector<uint8_t>& image, std::string_view identifier) {
-  if (identifier.size() < 5) return {};
-  const int size = static_cast<int>(image.size());
-  int found = -1;
-  for (int p = 0; p + 4 < size; ++p) {
-    bool match = true;
-    for (int i = 0; i < 5 && match; ++i) match = image[p + i] == static_cast<uint8_t>(identifier[i]);
-    if (match) found = p;
-  }
-  if (found < 0) return {};
-  std::string text;
-  for (int p = found; p < size && image[p] != 0; ++p) text.push_back(static_cast<char>(image[p]));
-  return text;
+  return FindVersionText(image.data(), static_cast<int>(image.size()), identifier).value_or(std::string());
 }
 
 std::vector<TSampleFirmware> SampleFirmwareList() {

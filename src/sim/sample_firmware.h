@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-namespace probar::sim {
+// The image CRC (Crc16Xmodem, SetImageCrc) as the boot loader checks it.
+#include "qlink/firmware_image.h"
 
-// CRC-16/XMODEM (polynomial 0x1021, initial 0, no reflection), as the boot loader checks it.
-uint16_t Crc16Xmodem(const uint8_t* data, int count);
+namespace probar::sim {
 
 // Intel HEX text of a memory image: 16-byte data records, rows that are all 0xFF left out
 // (erased flash) except the last row, extended segment address records above 64 KiB, and

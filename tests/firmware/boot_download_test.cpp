@@ -13,6 +13,7 @@
 #include "qlink/frame_codec.h"
 #include "link/ui/qcom_form.h"
 #include "platform/app_paths.h"
+#include "support/bus_packet.h"
 #include "support/test_support.h"
 
 namespace probar {
@@ -52,9 +53,7 @@ class TDevice {
   void Send(Packet p) { pty_.Write(EncodeFrame(p.data(), static_cast<int>(p.size()))); }
 
   void Handle(const Packet& p) {
-    uint8_t check = 0;
-    for (uint8_t b : p) check ^= b;
-    if (check != 0 || p.size() < 2) {
+    if (!test::CheckRight(p) || p.size() < 2) {
       ++badFrames_;
       return;
     }

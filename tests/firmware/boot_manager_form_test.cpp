@@ -20,6 +20,7 @@
 #include "firmware_test_util.h"
 #include "platform/app_paths.h"
 #include "shell/ui/panel_factory.h"
+#include "support/bus_packet.h"
 #include "support/test_support.h"
 
 namespace probar {
@@ -72,9 +73,7 @@ struct TFormFixture : ::testing::Test {
     Packet p = {0x56, slot, 0x10, static_cast<uint8_t>(text.size() + 1)};
     p.insert(p.end(), text.begin(), text.end());
     p.push_back(0);
-    uint8_t check = 0;
-    for (uint8_t b : p) check ^= b;
-    p.push_back(check);
+    p = test::WithCheck(std::move(p));
     form->ReceivePacket(p.data(), static_cast<int>(p.size()), 0.5);
   }
   QString Shown(int row, int column) const {

@@ -6,6 +6,7 @@
 #include "firmware/boot_manager.h"
 #include "firmware_test_util.h"
 #include "support/recording_canvas.h"
+#include "support/bus_packet.h"
 
 namespace probar {
 namespace {
@@ -53,9 +54,7 @@ struct TManagerFixture : ::testing::Test {
   }
 
   void Deliver(Packet packet) {
-    uint8_t check = 0;
-    for (uint8_t b : packet) check ^= b;
-    packet.push_back(check);
+    packet = test::WithCheck(std::move(packet));
     manager.Receive(packet.data(), static_cast<int>(packet.size()));
   }
   void Reply(uint8_t slot, const std::string& text) {

@@ -5,6 +5,7 @@
 #include "firmware/bootloader.h"
 #include "firmware/hex_image.h"
 #include "firmware_test_util.h"
+#include "support/bus_packet.h"
 
 namespace probar {
 namespace {
@@ -31,9 +32,7 @@ struct TEngineFixture : ::testing::Test {
 
   // Received packets carry their check byte.
   void Receive(Packet packet) {
-    uint8_t check = 0;
-    for (uint8_t b : packet) check ^= b;
-    packet.push_back(check);
+    packet = test::WithCheck(std::move(packet));
     engine.Receive(packet.data(), static_cast<int>(packet.size()));
   }
   void Geometry(uint8_t blockSize, uint8_t blockCount) { Receive({0x55, 0xC1, 0x00, 0x02, blockSize, blockCount}); }

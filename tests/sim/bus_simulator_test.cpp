@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "qlink/room_address.h"
 #include "sim/q310_screen.h"
 #include "sim/sample_firmware.h"
 #include "sim_test_util.h"
@@ -489,11 +490,12 @@ TEST(BusSimulatorRoomBus, CommandMessagesAreAnsweredAsARoomUnitDoes) {
 }
 
 TEST(BusSimulatorRoomBus, RoomAddressesMapBothWays) {
-  for (int room = 0; room <= 32; ++room) EXPECT_EQ(RoomOfAddress(RoomAddress(room)), room);
+  // The simulator uses the program's own mapping.
+  for (int room = 0; room <= 32; ++room) EXPECT_EQ(FindRoomIndex(RoomAddress(room)), room);
   EXPECT_EQ(RoomAddress(9), 0x20);
   EXPECT_EQ(RoomAddress(32), 0x47);
-  EXPECT_EQ(RoomOfAddress(0x50), -1);
-  EXPECT_EQ(RoomOfAddress(0x18), -1);
+  EXPECT_EQ(FindRoomIndex(0x50), std::nullopt);
+  EXPECT_EQ(FindRoomIndex(0x18), std::nullopt);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "bustools/statistics_table.h"
 #include "sim/q310_screen.h"
 #include "sim_test_util.h"
+#include "support/bus_packet.h"
 
 namespace probar::sim::test {
 namespace {
@@ -68,10 +69,7 @@ TEST(SimBusTools, MultiroomEmulatorAndSimulatorShareTheRoomsWithoutDoubleAnswers
                                TBytes{0x10, 0xFF, 0x50, 0x00, 0x01, 0x14, 0x3F, 0x00}}) {
     emulatorSent.clear();
     simulatorSent.clear();
-    TBytes withCheck = message;
-    uint8_t check = 0;
-    for (auto b : message) check ^= b;
-    withCheck.push_back(check);
+    TBytes withCheck = probar::test::WithCheck(message);
     emulator.ReceivePacket(withCheck.data(), static_cast<int>(withCheck.size()));
     h.Send(message);
     const bool emulatorsRoom = message[0] == 0x14;

@@ -6,6 +6,7 @@
 
 #include "qlink/frame_codec.h"
 #include "sim/bus_simulator.h"
+#include "support/bus_packet.h"
 
 namespace probar::sim::test {
 
@@ -56,9 +57,7 @@ class TSimHarness {
 
 // The bytes without the check byte, after checking it.
 inline TBytes Payload(const TBytes& packet) {
-  uint8_t x = 0;
-  for (auto b : packet) x ^= b;
-  if (x != 0 || packet.empty()) return {};
+  if (!probar::test::CheckRight(packet)) return {};
   return TBytes(packet.begin(), packet.end() - 1);
 }
 

@@ -4,15 +4,14 @@
 #include <initializer_list>
 #include <vector>
 
+#include "qlink/packet.h"
 #include "qlink/send_callback.h"
 
 namespace probar::test {
 
 // A received packet as the link delivers it: the bytes followed by their XOR check byte.
 inline std::vector<uint8_t> WithCheck(std::vector<uint8_t> bytes) {
-  uint8_t check = 0;
-  for (uint8_t b : bytes) check ^= b;
-  bytes.push_back(check);
+  bytes.push_back(qlink::CheckByte(bytes.data(), static_cast<int>(bytes.size())));
   return bytes;
 }
 
@@ -23,6 +22,11 @@ inline std::vector<uint8_t> WithCheck(std::initializer_list<int> bytes) {
 }
 
 using Bytes = std::vector<uint8_t>;
+
+// True when a packet as the link delivers it ends in its right check byte.
+inline bool CheckRight(const std::vector<uint8_t>& packet) {
+  return qlink::HasRightCheck(packet.data(), static_cast<int>(packet.size()));
+}
 
 // Collects what a panel or core object sends.
 struct TSent {

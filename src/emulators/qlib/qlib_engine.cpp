@@ -3,29 +3,13 @@
 #include <cstdio>
 
 #include "qlink/room_address.h"
+#include "qlink/room_packets.h"
 
 namespace probar {
 
 namespace {
 
-constexpr uint8_t kCmdRoomTableRequest = 0x34;
-constexpr uint8_t kCmdStatusRequest = 0x23;
-constexpr uint8_t kCmdMessage = 0x50;
-constexpr uint8_t kCmdRoomEntry = 0x83;
-constexpr uint8_t kCmdRoomSource = 0xF6;
-constexpr uint8_t kCmdStatus = 0xA3;
-constexpr uint8_t kCmdReport = 0x2F;
-
-constexpr uint8_t kPlainKey = 0x14;
-constexpr uint8_t kPowerOn = 0x3F;
-constexpr uint8_t kKeyOff = 0x0C;
-constexpr uint8_t kKeyVolumeUp = 0x10;
-constexpr uint8_t kKeyVolumeDown = 0x11;
-constexpr uint8_t kKeyPrevious = 0x21;
-constexpr uint8_t kKeyNext = 0x20;
-constexpr uint8_t kKeySetup = 0x35;
-
-constexpr int kMaxVolume = 40;
+using namespace qlink;
 
 const char* const kTimerTexts[] = {"Off", "15 min", "30 min", "60 min", "90 min"};
 constexpr int kTimerCount = 5;
@@ -91,7 +75,7 @@ int32_t TQLibEngine::Exec(int32_t command, intptr_t p1, intptr_t p2) {
         SendSource("Power On");
       } else {
         lastKey_ = "Power Off";
-        SendCommandMessage(selected_, kPlainKey, kKeyOff);
+        SendCommandMessage(selected_, kSelectorPlainKey, kKeyOff);
         Invalidate();
       }
       return 0;
@@ -175,58 +159,51 @@ int32_t TQLibEngine::Exec(int32_t command, intptr_t p1, intptr_t p2) {
 }
 
 void TQLibEngine::Packet(const uint8_t* bytes, int length) {
-  // The last byte is the check byte; data bytes are those before it.
-  const int n = length - 1;
-  if (!bytes || n < 3) return;
-  switch (bytes[2]) {
+  const auto header = ParseRoomHeader(bytes, length);
+  if (!header) return;
+  switch (header->command) {
     case kCmdRoomEntry:
-      ReceiveRoomEntry(bytes, n);
+      if (const auto entry = ParseRoomEntry(bytes, length)) ReceiveRoomEntry(*entry);
       break;
-    case kCmdRoomSource:
-      tableSource_ = bytes[1];
+    case kCmdRoomListSource:
+      tableSource_ = header->source;
       if (!tableComplete_) ticksSinceRequest_ = -1;
       break;
     case kCmdStatus:
-      if (n >= 7) {
-        const std::optional<int> room = FindRoomIndex(bytes[3]);
+      if (const auto status = ParseStatus(bytes, length)) {
+        const std::optional<int> room = FindRoomIndex(status->roomAddress);
         if (!room) break;
-        rooms_[*room].power = bytes[4] != 0 ? 1 : 0;
-        rooms_[*room].volume = bytes[6];
+        rooms_[*room].power = status->power != 0 ? 1 : 0;
+        rooms_[*room].volume = status->volume;
         if (*room == selected_) Invalidate();
       }
       break;
     case kCmdReport:
-      if (n >= 5) {
-        const std::optional<int> room = FindRoomIndex(bytes[3]);
+      if (const auto report = ParseReport(bytes, length)) {
+        const std::optional<int> room = FindRoomIndex(report->roomAddress);
         if (!room) break;
-        rooms_[*room].power = bytes[4] != 0 ? 1 : 0;
+        rooms_[*room].power = report->power != 0 ? 1 : 0;
         if (*room == selected_) Invalidate();
       }
       break;
-    case 0x00:
-      // A handset's key packet (52 50 00 04 00 01 14 code): the Setup key switches the level
-      // controls of an instance without a display between tone and channel levels.
-      if (!display_ && n >= 8 && bytes[0] == 0x52 && bytes[1] == 0x50 && bytes[6] == kPlainKey &&
-          bytes[7] == kKeySetup) {
+    default:
+      // A handset's key packet: the Setup key switches the level controls of an instance
+      // without a display between tone and channel levels.
+      if (const auto key = ParseRemoteKey(bytes, length); key && !display_ && key->PlainKey(kKeySetup)) {
         levelMode_ = !levelMode_;
         EmitValue(qlib::evLocalMode, levelMode_ ? 1 : 0);
       }
       break;
-    default:
-      break;
   }
 }
 
-void TQLibEngine::ReceiveRoomEntry(const uint8_t* bytes, int n) {
-  if (n < 5) return;
-  const int index = bytes[3];
-  if (index > 32) return;
-  TRoom& room = rooms_[index];
-  room.type = bytes[4];
+void TQLibEngine::ReceiveRoomEntry(const TRoomEntry& entry) {
+  if (entry.room > kMaxRoom) return;
+  TRoom& room = rooms_[entry.room];
+  room.type = entry.type;
   room.inTable = true;
-  room.name.clear();
-  for (int i = 5; i < n && bytes[i] != 0; ++i) room.name.push_back(static_cast<char>(bytes[i]));
-  if (index == 32) {
+  room.name = entry.name;
+  if (entry.room == kMaxRoom) {
     tableComplete_ = true;
     RebuildRoomList();
   }
@@ -309,41 +286,37 @@ void TQLibEngine::TypedKey(uint8_t code) {
 
 void TQLibEngine::SendKey(uint8_t code, const std::string& label) {
   lastKey_ = label;
-  if (selected_ >= 0) SendCommandMessage(selected_, kPlainKey, code);
+  if (selected_ >= 0) SendCommandMessage(selected_, kSelectorPlainKey, code);
   Invalidate();
 }
 
 void TQLibEngine::SendSource(const std::string& label) {
   lastKey_ = label;
-  if (selected_ >= 0) SendCommandMessage(selected_, kSources[sourceIndex_].code, kPowerOn);
+  if (selected_ >= 0) SendCommandMessage(selected_, kSources[sourceIndex_].code, kActionPowerOn);
   Invalidate();
 }
 
 void TQLibEngine::SendCommandMessage(int room, uint8_t d2, uint8_t d3) {
   const uint8_t address = RoomAddress(room);
   if (address == 0xFF) return;
-  const uint8_t packet[] = {address, kOwnAddress, kCmdMessage, 0x00, 0x01, d2, d3, 0x00};
-  SendPacket(packet, sizeof packet);
+  SendPacket(BuildCommandMessage(address, kOwnAddress, {0x00, 0x01, d2, d3, 0x00}));
 }
 
 void TQLibEngine::RequestStatus(int room) {
   const uint8_t address = RoomAddress(room);
   if (address == 0xFF) return;
-  const uint8_t packet[] = {address, kOwnAddress, kCmdStatusRequest};
-  SendPacket(packet, sizeof packet);
+  SendPacket(BuildStatusRequest(address));
 }
 
 void TQLibEngine::RequestRoomTable() {
   ticksSinceRequest_ = 0;
-  const uint8_t target = tableSource_ == 0xFF ? 0x7F : static_cast<uint8_t>(tableSource_);
-  const uint8_t packet[] = {target, kOwnAddress, kCmdRoomTableRequest};
-  SendPacket(packet, sizeof packet);
+  SendPacket(BuildRoomTableRequest(tableSource_ == 0xFF ? kAllRooms : static_cast<uint8_t>(tableSource_)));
 }
 
-void TQLibEngine::SendPacket(const uint8_t* bytes, int count) {
-  // The packet lives on the caller's stack: a nested call (the echo of this very packet) cannot
+void TQLibEngine::SendPacket(const qlink::TPacketBytes& packet) {
+  // The packet belongs to the caller: a nested call (the echo of this very packet) cannot
   // overwrite it while the panel still reads it.
-  if (events_) events_(qlib::evSend, bytes, count);
+  if (events_) events_(qlib::evSend, packet.data(), static_cast<int32_t>(packet.size()));
 }
 
 void TQLibEngine::EmitText(uint32_t event, const std::string& text, int32_t value) {

@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "emulators/qlib/qlib.h"
 #include "base/canvas.h"
+#include "emulators/qlib/qlib.h"
+#include "qlink/packet.h"
+#include "qlink/protocol.h"
+#include "qlink/room_address.h"
 
 namespace probar {
+
+namespace qlink {
+struct TRoomEntry;
+}
 
 // The inner working of one library instance. It learns the installation's rooms from the room
 // table entries on the bus, follows each room's power and volume from the rooms' status and
@@ -36,7 +43,7 @@ class TQLibEngine {
     uint8_t code;
   };
 
-  static constexpr uint8_t kOwnAddress = 0xFF;
+  static constexpr uint8_t kOwnAddress = qlink::kWorkbench;
   // Ticks between room table requests while the table is incomplete.
   static constexpr int kRequestTicks = 30;
   static constexpr int kSoftkeyCount = 8;
@@ -67,7 +74,7 @@ class TQLibEngine {
  private:
   void EmitText(uint32_t event, const std::string& text, int32_t value = 0);
   void EmitValue(uint32_t event, int32_t value);
-  void SendPacket(const uint8_t* bytes, int count);
+  void SendPacket(const qlink::TPacketBytes& packet);
   void SendCommandMessage(int room, uint8_t d2, uint8_t d3);
   void SendKey(uint8_t code, const std::string& label);
   void SendSource(const std::string& label);
@@ -78,12 +85,12 @@ class TQLibEngine {
   void Softkey(int index);
   void TypedKey(uint8_t code);
   void Invalidate();
-  void ReceiveRoomEntry(const uint8_t* bytes, int dataCount);
+  void ReceiveRoomEntry(const qlink::TRoomEntry& entry);
 
   TQLibWindow* window_;
   EventFn events_;
   bool display_;
-  std::array<TRoom, 33> rooms_{};
+  std::array<TRoom, kRoomCount> rooms_{};
   std::vector<int> listed_;
   bool tableComplete_ = false;
   int selected_ = -1;

@@ -66,10 +66,10 @@ TDisplayForm::TDisplayForm(QWidget* parent, SendCallback send, TQLibApi* library
   connect(repeatTimer_, &QTimer::timeout, this, &TDisplayForm::RepeatTimerTimer);
   repeatTimer_->start();
 
-  TQLibApi& api = library ? *library : ProtocolLibrary();
-  library_ = std::make_unique<TQLibInstance>(
-      api, reinterpret_cast<intptr_t>(static_cast<TQLibWindow*>(this)), 46, 8,
-      [this](uint32_t event, const uint8_t* data, int32_t value) { LibraryEvent(event, data, value); });
+  // The repeat timer sends the ticks: the library gets no timer of its own.
+  library_ = std::make_unique<TQLibPanelLibrary>(
+      this, library, [this](uint32_t event, const uint8_t* data, int32_t value) { LibraryEvent(event, data, value); },
+      0, reinterpret_cast<intptr_t>(static_cast<TQLibWindow*>(this)), 46, 8);
   Exec(qlib::cmdStart);
 }
 
@@ -192,7 +192,7 @@ void TDisplayForm::RepeatTimerTimer() {
   if (jogLeftHeld_) Exec(qlib::cmdJog, -1);
   if (jogRightHeld_) Exec(qlib::cmdJog, 1);
   if (heldSoftkey_ >= 0) Exec(qlib::cmdSoftkey, heldSoftkey_, 1);
-  Exec(qlib::cmdTick);
+  if (library_) library_->Tick();
   repeatTimer_->setInterval(kRepeatInterval);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "emulators/qlib_api.h"
+#include "emulators/ui/qlib_panel_library.h"
 #include "shell/ui/qprobar_form.h"
 
 class QComboBox;
@@ -53,7 +54,7 @@ class TDisplayForm : public TQProbarForm, private TQLibWindow {
   void BtnLocalClick();
   QPushButton* MakeButton(const char* name, const QString& caption, int x, int y, int w, int h);
 
-  std::unique_ptr<TQLibInstance> library_;
+  std::unique_ptr<TQLibPanelLibrary> library_;
   QPushButton* softkeys_[8] = {};
   QComboBox* roomBox_ = nullptr;
   QPushButton* btnTimer_ = nullptr;

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace probar {
 
@@ -49,15 +48,8 @@ TRemoteForm::TRemoteForm(QWidget* parent, SendCallback send, TQLibApi* library)
     keyButtons_.push_back(button);
   }
 
-  qlibTimer_ = new QTimer(this);
-  qlibTimer_->setObjectName(QStringLiteral("QLibTimer"));
-  qlibTimer_->setInterval(100);
-  connect(qlibTimer_, &QTimer::timeout, this, &TRemoteForm::QLibTimerTimer);
-  qlibTimer_->start();
-
-  TQLibApi& api = library ? *library : ProtocolLibrary();
-  library_ = std::make_unique<TQLibInstance>(
-      api, 0, 0, 0, [this](uint32_t event, const uint8_t* data, int32_t value) { LibraryEvent(event, data, value); });
+  library_ = std::make_unique<TQLibPanelLibrary>(
+      this, library, [this](uint32_t event, const uint8_t* data, int32_t value) { LibraryEvent(event, data, value); });
 }
 
 TRemoteForm::~TRemoteForm() { library_.reset(); }
@@ -67,7 +59,7 @@ void TRemoteForm::ReceivePacket(uint8_t* bytes, int count, double) {
 }
 
 void TRemoteForm::QLibTimerTimer() {
-  if (library_) library_->Exec(qlib::cmdTick);
+  if (library_) library_->Tick();
 }
 
 void TRemoteForm::LibraryEvent(uint32_t event, const uint8_t* data, int32_t value) {
@@ -83,7 +75,7 @@ void TRemoteForm::LibraryEvent(uint32_t event, const uint8_t* data, int32_t valu
 
 void TRemoteForm::KeyPressed(int index) {
   const TRemoteKey& key = RemoteKeys()[index];
-  const std::array<uint8_t, 8> packet = RemoteKeyPacket(key.code, key.kind);
+  const std::vector<uint8_t> packet = RemoteKeyPacket(key.code, key.kind);
   Send(packet.data(), static_cast<int>(packet.size()));
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "emulators/qlib_api.h"
+#include "emulators/ui/qlib_panel_library.h"
 #include "emulators/remote_keys.h"
 #include "shell/ui/qprobar_form.h"
 
@@ -28,7 +29,7 @@ class TRemoteForm : public TQProbarForm {
   void SaveToIni(TIniFile& ini, int index) override;
 
   void QLibTimerTimer();
-  QTimer* QLibTimer() const { return qlibTimer_; }
+  QTimer* QLibTimer() const { return library_->Timer(); }
   // The key buttons in the order of RemoteKeys().
   const std::vector<QPushButton*>& KeyButtons() const { return keyButtons_; }
 
@@ -40,13 +41,12 @@ class TRemoteForm : public TQProbarForm {
   void LibraryEvent(uint32_t event, const uint8_t* data, int32_t value);
   void KeyPressed(int index);
 
-  std::unique_ptr<TQLibInstance> library_;
+  std::unique_ptr<TQLibPanelLibrary> library_;
   std::vector<QPushButton*> keyButtons_;
   QComboBox* unitBox_ = nullptr;
   QLabel* labelCenterTreble_ = nullptr;
   QLabel* labelSubBass_ = nullptr;
   QLabel* labelRearBal_ = nullptr;
-  QTimer* qlibTimer_ = nullptr;
   QString restoredUnit_;
   bool shownOnce_ = false;
 };

@@ -70,12 +70,6 @@ TSceneForm::TSceneForm(QWidget* parent, SendCallback send, TQLibApi* library)
   connect(buttonAll_, &QPushButton::clicked, this, &TSceneForm::ButtonAllClick);
   connect(buttonNone_, &QPushButton::clicked, this, &TSceneForm::ButtonNoneClick);
 
-  qlibTimer_ = new QTimer(this);
-  qlibTimer_->setObjectName(QStringLiteral("QLibTimer"));
-  qlibTimer_->setInterval(100);
-  connect(qlibTimer_, &QTimer::timeout, this, &TSceneForm::QLibTimerTimer);
-  qlibTimer_->start();
-
   storeTimer_ = new QTimer(this);
   storeTimer_->setObjectName(QStringLiteral("StoreTimer"));
   storeTimer_->setSingleShot(true);
@@ -84,9 +78,8 @@ TSceneForm::TSceneForm(QWidget* parent, SendCallback send, TQLibApi* library)
 
   UpdateEnabled();
 
-  TQLibApi& api = library ? *library : ProtocolLibrary();
-  library_ = std::make_unique<TQLibInstance>(
-      api, 0, 0, 0, [this](uint32_t event, const uint8_t* data, int32_t value) { LibraryEvent(event, data, value); });
+  library_ = std::make_unique<TQLibPanelLibrary>(
+      this, library, [this](uint32_t event, const uint8_t* data, int32_t value) { LibraryEvent(event, data, value); });
 }
 
 TSceneForm::~TSceneForm() { library_.reset(); }
@@ -105,7 +98,7 @@ void TSceneForm::ReceivePacket(uint8_t* bytes, int count, double) {
 }
 
 void TSceneForm::QLibTimerTimer() {
-  if (library_) library_->Exec(qlib::cmdTick);
+  if (library_) library_->Tick();
 }
 
 void TSceneForm::LibraryEvent(uint32_t event, const uint8_t* data, int32_t value) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "emulators/qlib_api.h"
+#include "emulators/ui/qlib_panel_library.h"
 #include "emulators/scene_model.h"
 #include "shell/ui/qprobar_form.h"
 
@@ -41,7 +42,7 @@ class TSceneForm : public TQProbarForm {
   QPushButton* SceneButton(int index) const { return sceneButtons_[index]; }
   QListWidget* RoomList() const { return roomList_; }
   QTimer* StoreTimer() const { return storeTimer_; }
-  QTimer* QLibTimer() const { return qlibTimer_; }
+  QTimer* QLibTimer() const { return library_->Timer(); }
   bool StoreWaiting() const { return storeWaiting_; }
 
  private:
@@ -54,7 +55,7 @@ class TSceneForm : public TQProbarForm {
   void SetFrameColour(QFrame* frame, const QColor& colour);
 
   TSceneModel model_;
-  std::unique_ptr<TQLibInstance> library_;
+  std::unique_ptr<TQLibPanelLibrary> library_;
   TMode mode_ = TMode::None;
   bool storeWaiting_ = false;
   QPushButton* speedButtonRecall_ = nullptr;
@@ -67,7 +68,6 @@ class TSceneForm : public TQProbarForm {
   QPushButton* buttonAll_ = nullptr;
   QPushButton* buttonNone_ = nullptr;
   QListWidget* roomList_ = nullptr;
-  QTimer* qlibTimer_ = nullptr;
   QTimer* storeTimer_ = nullptr;
 };
 

@@ -31,6 +31,7 @@ class TBootTableModel : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
+    // The manager keeps each device's state typed; its text is made here, as it is shown.
     return FromAnsiOrPath(manager_.Cell(index.row(), index.column()));
   }
 
