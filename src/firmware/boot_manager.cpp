@@ -267,6 +267,8 @@ void TBootManager::Receive(const uint8_t* bytes, int count) {
 
 void TBootManager::Tick() { engine_.Tick(); }
 
+void TBootManager::LinkLost() { engine_.Abort(); }
+
 int TBootManager::StatusRow() const {
   if (!statusSlot_) return -1;
   for (int r = 1; r < RowCount(); ++r)

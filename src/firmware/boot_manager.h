@@ -100,6 +100,8 @@ class TBootManager {
   void Receive(const uint8_t* bytes, int count);
   // The engine timer.
   void Tick();
+  // The link to the devices broke: a running download ends in ERROR at once.
+  void LinkLost();
   // The engine's status callback.
   void BootStatus(TBootLoader::TState state, int percent);
 

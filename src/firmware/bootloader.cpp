@@ -38,6 +38,10 @@ void TBootLoader::Start(const std::string& path, uint8_t slot) {
   if (status_) status_(lsError, 0);
 }
 
+void TBootLoader::Abort() {
+  if (IsRunning()) Enter(lsError);
+}
+
 void TBootLoader::Tick() {
   if (!IsRunning()) return;
   SendRequest();

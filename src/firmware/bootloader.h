@@ -29,6 +29,8 @@ class TBootLoader {
   // bytes: a received packet of any type; count may include the check byte.
   void Receive(const uint8_t* bytes, int count);
   void Tick();
+  // Ends a running download in lsError at once (the link to the device is gone).
+  void Abort();
   TState State() const;
 
   // True while a download waits for the device (lsConnect, lsProgram, lsVerify).

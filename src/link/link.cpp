@@ -10,6 +10,7 @@ TLink::TLink(DeferFunction defer) : defer_(std::move(defer)) {
 
 TLink::~TLink() {
   status_ = nullptr;
+  lost_ = nullptr;
   Close();
   retired_.clear();
 }
@@ -20,6 +21,8 @@ void TLink::SetReceiveCallback(FrameDecoder::PacketHandler callback) {
 }
 
 void TLink::SetStatusCallback(StatusCallback callback) { status_ = std::move(callback); }
+
+void TLink::SetLostCallback(LostCallback callback) { lost_ = std::move(callback); }
 
 void TLink::Open(std::unique_ptr<TTransport> transport) {
   Close();
@@ -34,6 +37,9 @@ void TLink::Open(std::unique_ptr<TTransport> transport) {
         if (owner != transport_.get()) return;
         statusText_ = text;
         if (status_) status_(text);
+      },
+      [this, owner](bool willReconnect) {
+        if (owner == transport_.get() && lost_) lost_(willReconnect);
       },
   });
   transport_->Open();

@@ -16,6 +16,7 @@ namespace probar {
 class TLink {
  public:
   using StatusCallback = std::function<void(const std::string& text)>;
+  using LostCallback = std::function<void(bool willReconnect)>;
   // Runs a job once the event being handled is over (the event loop's zero-delay timer). A
   // transport that is replaced from inside its own callback is freed that way; without it,
   // at once.
@@ -28,6 +29,8 @@ class TLink {
 
   void SetReceiveCallback(FrameDecoder::PacketHandler callback);
   void SetStatusCallback(StatusCallback callback);
+  // Told when the link breaks by itself (see TTransport::TEvents::lost).
+  void SetLostCallback(LostCallback callback);
 
   // Closes the present transport and opens this one.
   void Open(std::unique_ptr<TTransport> transport);
@@ -54,6 +57,7 @@ class TLink {
   FrameDecoder decoder_;      // received text
   FrameDecoder echoDecoder_;  // the local echo of sent frames
   StatusCallback status_;
+  LostCallback lost_;
   std::string statusText_;
 };
 

@@ -14,6 +14,9 @@ class TTransport {
   struct TEvents {
     std::function<void(std::string_view text)> received;
     std::function<void(const std::string& text)> status;
+    // The link broke without being asked to close (the device vanished, the peer hung up);
+    // willReconnect when the transport makes the connection anew by itself.
+    std::function<void(bool willReconnect)> lost;
   };
 
   virtual ~TTransport() = default;
@@ -39,6 +42,9 @@ class TTransport {
   }
   void Status(const std::string& text) const {
     if (events_.status) events_.status(text);
+  }
+  void Lost(bool willReconnect) const {
+    if (events_.lost) events_.lost(willReconnect);
   }
 
  private:

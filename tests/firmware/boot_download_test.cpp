@@ -93,12 +93,10 @@ class TDevice {
   int badFrames_ = 0;
 };
 
-TEST(BootDownload, DownloadsAnImageOverThePseudoTerminal) {
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  test::TTempExecutableDir exeDir;
+// Writes the image the tests download: code in the first block, the version text in the
+// second, erased blocks, and the last bytes of the area (where the CRC goes).
+void WriteImage() {
   QDir().mkpath(FirmwareDir());
-  // The image fills the device's area: code in the first block, the version text in the second,
-  // erased blocks, and the last bytes of the area (where the CRC goes).
   std::map<int, uint8_t> bytes;
   for (int i = 0; i < 128; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
   test::PutBytes(bytes, 0x90, "K12+4 1.05", true);
@@ -109,6 +107,12 @@ TEST(BootDownload, DownloadsAnImageOverThePseudoTerminal) {
   const std::string imagePath = QDir(FirmwareDir()).filePath(QStringLiteral("K12-4.a90")).toStdString();
   std::ofstream(imagePath, std::ios::binary) << test::HexText(bytes);
 
+}
+
+TEST(BootDownload, DownloadsAnImageOverThePseudoTerminal) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  test::TTempExecutableDir exeDir;
+  WriteImage();
   TQComForm com;
   com.SetClosePause(0);
   auto form = std::make_unique<TBootManagerForm>(nullptr, [&com](const uint8_t* b, int n) { com.SendFrame(b, n); });
@@ -183,6 +187,77 @@ TEST(BootDownload, DownloadsAnImageOverThePseudoTerminal) {
     last = seen[i].percent;
   }
   EXPECT_GT(last, 80);
+  form.reset();
+}
+
+TEST(BootDownload, PortThatVanishesMidDownloadEndsItAtOnceAndALaterDownloadCompletes) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  test::TTempExecutableDir exeDir;
+  WriteImage();
+
+  TQComForm com;
+  com.SetClosePause(0);
+  QStringList statuses;
+  com.SetStatusCallback([&](const QString& s) { statuses << s; });
+  auto form = std::make_unique<TBootManagerForm>(nullptr, [&com](const uint8_t* b, int n) { com.SendFrame(b, n); });
+  form->SetMessageHandler([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+  com.SetReceiveCallback([&form](const uint8_t* b, int n, int endFlag) {
+    if (endFlag != 0 || !form) return;
+    std::vector<uint8_t> copy(b, b + n);
+    form->ReceivePacket(copy.data(), n, 0.5);
+  });
+  // As the main window passes it on.
+  com.SetLinkLostCallback([&form](bool willReconnect) {
+    if (form) form->LinkLost(willReconnect);
+  });
+  auto pty = std::make_unique<test::TPtyPair>();
+  const QString lostPath = pty->SlavePath();
+  com.OpenSerial(lostPath);
+  auto device = std::make_unique<TDevice>(*pty, 0x05);
+  auto& manager = form->Manager();
+
+  form->show();
+  ASSERT_TRUE(WaitUntil([&] {
+    device->Poll();
+    form->CheckVersionTableTimerTimer();
+    return manager.RowCount() == 2 && manager.Cell(1, TBootManager::kColUpdate) == "YES";
+  }));
+  manager.SelectRow(1);
+  form->ButtonProgrammClick();
+  form->BootLoaderTimerTimer();  // the geometry request
+  ASSERT_TRUE(WaitUntil([&] {
+    device->Poll();
+    return device->Chunks() >= 3;
+  }));
+  ASSERT_EQ(manager.Engine().State(), TBootLoader::lsProgram);
+
+  // The adapter is pulled out: the device end of the line goes away.
+  device.reset();
+  pty.reset();
+  // The retries alone would take 22 s: the loss ends the download first.
+  ASSERT_TRUE(WaitUntil([&] { return manager.Engine().State() == TBootLoader::lsError; }, 8000));
+  EXPECT_EQ(statuses.last(), "COM Error: Connection to " + lostPath + " lost.");
+  EXPECT_EQ(manager.Cell(1, TBootManager::kColUpdate), "ERROR");
+  EXPECT_TRUE(form->ButtonProgramm()->isEnabled());
+
+  // The port comes back and a second download goes through.
+  pty = std::make_unique<test::TPtyPair>();
+  com.OpenSerial(pty->SlavePath());
+  ASSERT_TRUE(com.IsEchoing());
+  device = std::make_unique<TDevice>(*pty, 0x05);
+  manager.SelectRow(1);
+  form->ButtonProgrammClick();
+  form->BootLoaderTimerTimer();
+  ASSERT_TRUE(WaitUntil([&] {
+    device->Poll();
+    return manager.Engine().State() == TBootLoader::lsVerify;
+  }));
+  form->BootLoaderTimerTimer();  // the version query
+  ASSERT_TRUE(WaitUntil([&] {
+    device->Poll();
+    return manager.Engine().State() == TBootLoader::lsDone;
+  }));
+  EXPECT_TRUE(device->CrcGood());
   form.reset();
 }
 

@@ -239,6 +239,18 @@ TEST_F(TFormFixture, ClicksSelectToggleAndEnableUpdate) {
   EXPECT_EQ(launched, std::vector<std::string>{"K12-4 1.00"});
 }
 
+TEST_F(TFormFixture, ProgRowWithoutAnyProgrammerSaysSo) {
+  // The real launcher: no programmer runs and none is set up in this test's settings.
+  form->SetProgrammerLauncher({});
+  WriteFirmware("K12-4.a90", {"K12-4 1.05"});
+  Reply(0x05, "K12-4 1.00");
+  ResolveAll();
+  ASSERT_EQ(Shown(1, 4), QStringLiteral("PROG"));
+  form->StringGridDblClick(1);
+  EXPECT_EQ(messages, QStringList{"No programmer application could be started for K12-4 1.00: none is running, "
+                                  "and none is set up on this computer."});
+}
+
 TEST_F(TFormFixture, UpdateSelectedStartsTheDownloadAndRestartsTheEngineTimer) {
   WriteFirmware("K12-4.a90", {"K12+4 1.05"});
   Reply(0x11, "K12+4 1.05");

@@ -85,20 +85,15 @@ TBootManagerForm::TBootManagerForm(QWidget* parent, SendCallback send) : TQProba
   hooks.send = [this](const uint8_t* b, int n) { Send(b, n); };
   hooks.compare = [](const std::string& a, const std::string& b) { return LocaleCompareText(FromAnsi(a), FromAnsi(b)); };
   hooks.firmwareDir = [] { return QFile::encodeName(FirmwareDir()).toStdString(); };
-  hooks.message = [this](const std::string& text) {
-    const QString message = FromAnsiOrPath(text);
-    if (messageHandler_) {
-      messageHandler_(message);
-    } else {
-      QMessageBox box(QMessageBox::NoIcon, windowTitle(), message, QMessageBox::Ok, this);
-      box.exec();
-    }
-  };
+  hooks.message = [this](const std::string& text) { ShowMessage(FromAnsiOrPath(text)); };
   hooks.launchProgrammer = [this](const std::string& text) {
-    if (launcher_)
+    if (launcher_) {
       launcher_(text);
-    else
-      LaunchProgrammer(text);
+    } else if (LaunchProgrammer(text) == TProgrammerLaunch::None) {
+      ShowMessage(QStringLiteral("No programmer application could be started for %1: none is running, "
+                                 "and none is set up on this computer.")
+                      .arg(FromAnsi(text)));
+    }
   };
   hooks.statusReported = [this](TBootLoader::TState state, int percent) { StatusReported(state, percent); };
   manager_ = std::make_unique<TBootManager>(std::move(hooks));
@@ -200,8 +195,23 @@ void TBootManagerForm::FormShow() {
   Refresh();
 }
 
+void TBootManagerForm::ShowMessage(const QString& message) {
+  if (messageHandler_) {
+    messageHandler_(message);
+  } else {
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), message, QMessageBox::Ok, this);
+    box.exec();
+  }
+}
+
 void TBootManagerForm::ReceivePacket(uint8_t* bytes, int count, double) {
   manager_->Receive(bytes, count);
+  Refresh();
+}
+
+void TBootManagerForm::LinkLost(bool willReconnect) {
+  if (willReconnect) return;
+  manager_->LinkLost();
   Refresh();
 }
 

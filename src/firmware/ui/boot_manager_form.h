@@ -28,6 +28,9 @@ class TBootManagerForm : public TQProbarForm {
   ~TBootManagerForm() override;
 
   void ReceivePacket(uint8_t* bytes, int count, double time) override;
+  // A serial link that breaks ends the download at once; over TCP the link comes back by
+  // itself, and the download's retries may carry it through.
+  void LinkLost(bool willReconnect) override;
 
   // Events.
   void FormShow();
@@ -59,6 +62,7 @@ class TBootManagerForm : public TQProbarForm {
 
  private:
   void Refresh();
+  void ShowMessage(const QString& message);
   void LayOut();
   void StatusReported(TBootLoader::TState state, int percent);
   void GridCurrentRowChanged(int row);

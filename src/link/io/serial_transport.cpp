@@ -70,6 +70,7 @@ void TSerialTransport::Read() {
 void TSerialTransport::Failed() {
   Close();
   Status("COM Error: Connection to " + Std(name_) + " lost.");
+  Lost(false);
 }
 
 void TSerialTransport::Close() {

@@ -95,6 +95,7 @@ void TTcpTransport::ConnectFailed() {
 void TTcpTransport::ConnectionLost() {
   DropSocket();
   Status("TCP/IP Error: Connection to " + HostPort() + " lost.");
+  Lost(true);
 }
 
 }  // namespace probar

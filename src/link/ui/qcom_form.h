@@ -35,6 +35,8 @@ class TQComForm : public QDialog {
 
   void SetStatusCallback(StatusCallback callback);
   void SetReceiveCallback(FrameDecoder::PacketHandler callback);
+  // Told when the link breaks by itself; willReconnect on a TCP link, which connects anew.
+  void SetLinkLostCallback(TLink::LostCallback callback) { link_.SetLostCallback(std::move(callback)); }
 
   // The send callback every panel gets: encodes the frame, writes it to the open link and, on
   // an echoing link (serial port, simulator), delivers its echo before returning.

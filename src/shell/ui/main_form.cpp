@@ -145,6 +145,7 @@ TMainForm::~TMainForm() {
   if (com_) {
     com_->SetReceiveCallback(nullptr);
     com_->SetStatusCallback(nullptr);
+    com_->SetLinkLostCallback(nullptr);
   }
   // Panels go before the rest of the window, while the area that lists them still exists.
   CloseAll();
@@ -452,6 +453,11 @@ void TMainForm::StartTimerTimer() {
   if (com_)
     com_->SetReceiveCallback([this](const uint8_t* bytes, int count, int endFlag) {
       ReceiveCallback(bytes, count, endFlag);
+    });
+  if (com_)
+    com_->SetLinkLostCallback([this](bool willReconnect) {
+      for (const QPointer<TQProbarForm>& panel : PanelPointers())
+        if (panel) panel->LinkLost(willReconnect);
     });
   const QString file = DefaultWorkspacePath();
   if (QFileInfo::exists(file)) LoadWorkspace(file);

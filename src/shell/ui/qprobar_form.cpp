@@ -97,6 +97,8 @@ void TQProbarForm::showEvent(QShowEvent* event) {
   host->setMinimumSize(minimumOuter_);
 }
 
+void TQProbarForm::LinkLost(bool) {}
+
 void TQProbarForm::AttachHost(QMdiSubWindow* host) {
   if (!host) return;
   // A panel that never set its size gets the size its layout asks for.

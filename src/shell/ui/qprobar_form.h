@@ -31,6 +31,8 @@ class TQProbarForm : public QWidget {
   virtual void ReceivePacket(uint8_t* bytes, int count, double time);
   // A frame closed by EOT (the interface's link error counts); only log windows take it.
   virtual void ReceiveLinkErrors(const uint8_t* bytes, int count);
+  // The link broke by itself; willReconnect when it is being made anew (TCP).
+  virtual void LinkLost(bool willReconnect);
   virtual void LoadFromIni(TIniFile& ini, int index);
   virtual void SaveToIni(TIniFile& ini, int index);
   virtual void ClearPanel();
