@@ -22,8 +22,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
+#include "shell/ui/error_handler.h"
 #include "shell/ui/painter_canvas.h"
 #include "platform/latin1_text.h"
 
@@ -35,8 +37,20 @@ constexpr int kFontPixels = 13;
 constexpr int kRefreshInterval = 20;
 constexpr int kFixedColumnWidths[kLogColumns] = {80, 16, 16, 16, 0, 176};
 
+CaptureFileOpener& Opener() {
+  static CaptureFileOpener opener;
+  return opener;
+}
+
+uint64_t NowUs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+}
 
 }  // namespace
+
+void SetCaptureFileOpener(CaptureFileOpener opener) { Opener() = std::move(opener); }
+bool CanRecordCaptures() { return static_cast<bool>(Opener()); }
 
 // ---- TLogTableModel ---------------------------------------------------------------------
 
@@ -213,14 +227,21 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
   copyAction_->setShortcut(QKeySequence::Copy);
   copyAction_->setShortcutContext(Qt::WidgetShortcut);
   saveAsAction_ = new QAction(QStringLiteral("Save &As..."), this);
+  recordAction_ = new QAction(QStringLiteral("Record to File..."), this);
+  stopRecordingAction_ = new QAction(QStringLiteral("Stop Recording"), this);
   connect(copyAction_, &QAction::triggered, this, &TLoggerForm::CopySelection);
   connect(saveAsAction_, &QAction::triggered, this, &TLoggerForm::SaveAs);
+  connect(recordAction_, &QAction::triggered, this, &TLoggerForm::RecordToFile);
+  connect(stopRecordingAction_, &QAction::triggered, this, &TLoggerForm::StopRecording);
   connect(StringGrid, &QWidget::customContextMenuRequested, this, &TLoggerForm::ShowContextMenu);
 
   refreshTimer_ = new QTimer(this);
   refreshTimer_->setSingleShot(true);
   refreshTimer_->setInterval(kRefreshInterval);
   connect(refreshTimer_, &QTimer::timeout, this, &TLoggerForm::RefreshTimerTimer);
+  flushTimer_ = new QTimer(this);
+  flushTimer_->setInterval(kFlushIntervalMs);
+  connect(flushTimer_, &QTimer::timeout, this, &TLoggerForm::FlushTimerTimer);
 
   connect(TxCheckBox, &QCheckBox::toggled, this, [this](bool on) { core_.txEnabled = on; });
   connect(RxCheckBox, &QCheckBox::toggled, this, [this](bool on) { core_.rxEnabled = on; });
@@ -230,12 +251,16 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
   ClearPanel();
 }
 
-TLoggerForm::~TLoggerForm() = default;
+TLoggerForm::~TLoggerForm() {
+  if (recorder_) recorder_->Stop();
+}
 
 int TLoggerForm::MarkEntry() const { return MarkBox->currentIndex(); }
 bool TLoggerForm::MarkDown() const { return SpeedButtonMark->isChecked(); }
 
 void TLoggerForm::ReceivePacket(uint8_t* bytes, int count, double time) {
+  // Recorded before the line restores an echo's type byte in place, so the echo is known.
+  if (recorder_ && !recorder_->Packet(bytes, count, NowUs())) RecordingFailed();
   if (!core_.Receive(bytes, count, time)) return;
   if (refreshTimer_->isActive()) {
     refreshPending_ = true;
@@ -249,6 +274,7 @@ void TLoggerForm::RefreshLines() {
   refreshPending_ = false;
   model_->RowsMoved();
   ScrollToBottom();
+  ShowRecording();
 }
 
 void TLoggerForm::RefreshTimerTimer() {
@@ -258,6 +284,7 @@ void TLoggerForm::RefreshTimerTimer() {
 }
 
 void TLoggerForm::ReceiveLinkErrors(const uint8_t* bytes, int count) {
+  if (recorder_ && !recorder_->LinkErrors(bytes, count, NowUs())) RecordingFailed();
   core_.ReceiveLinkErrors(bytes, count);
   ShowCounters();
 }
@@ -313,7 +340,12 @@ void TLoggerForm::showEvent(QShowEvent* event) {
 
 void TLoggerForm::ShowCounters() {
   const TLinkErrorCounters& counters = core_.Counters();
-  for (int i = 0; i < 4; ++i) statusPanels_[i]->setText(Latin1(counters.PanelText(i)));
+  for (int i = 0; i < 3; ++i) statusPanels_[i]->setText(Latin1(counters.PanelText(i)));
+}
+
+void TLoggerForm::ShowRecording() {
+  const QString text = recorder_ ? QStringLiteral("REC %1").arg(recorder_->Count()) : QString();
+  if (statusPanels_[3]->text() != text) statusPanels_[3]->setText(text);
 }
 
 void TLoggerForm::ScrollToBottom() {
@@ -363,11 +395,79 @@ void TLoggerForm::SaveAs() {
   }
 }
 
+bool TLoggerForm::StartRecording(const QString& path) {
+  StopRecording();
+  if (!CanRecordCaptures()) return false;
+  std::string error;
+  std::unique_ptr<TCaptureFile> file = Opener()(path, LinkDescription(), error);
+  if (!file) {
+    ReportError(QStringLiteral("Cannot record to \"%1\": %2").arg(path, QString::fromLocal8Bit(error.c_str())));
+    return false;
+  }
+  recorder_ = std::make_unique<TCaptureRecorder>(std::move(file));
+  recordPath_ = path;
+  flushTimer_->start();
+  ShowRecording();
+  return true;
+}
+
+void TLoggerForm::StopRecording() {
+  if (!recorder_) return;
+  flushTimer_->stop();
+  const bool ok = recorder_->Stop();
+  if (!ok) {
+    RecordingFailed();
+    return;
+  }
+  recorder_.reset();
+  ShowRecording();
+}
+
+void TLoggerForm::FlushTimerTimer() {
+  if (recorder_ && !recorder_->Flush()) {
+    RecordingFailed();
+    return;
+  }
+  ShowRecording();
+}
+
+void TLoggerForm::RecordingFailed() {
+  if (!recorder_) return;
+  recorder_->Stop();
+  QString message = QStringLiteral("Recording stopped: %1.").arg(QString::fromLocal8Bit(recorder_->ErrorText().c_str()));
+  const uint64_t kept = recorder_->StoredCount();
+  if (kept > 0)
+    message += QStringLiteral(" The file keeps the %1 %2 recorded before.")
+                   .arg(kept)
+                   .arg(kept == 1 ? QStringLiteral("packet") : QStringLiteral("packets"));
+  recorder_.reset();
+  flushTimer_->stop();
+  ShowRecording();
+  // Packets are being handed out now; the message box waits until that is over.
+  QTimer::singleShot(0, this, [message] { ReportError(message); });
+}
+
+void TLoggerForm::RecordToFile() {
+  QFileDialog dialog(this, QStringLiteral("Record to File"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("pcapng captures (*.pcapng)"), QStringLiteral("All files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("pcapng"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  StartRecording(dialog.selectedFiles().first());
+}
+
 void TLoggerForm::ShowContextMenu(const QPoint& pos) {
   QMenu menu(this);
   copyAction_->setEnabled(StringGrid->selectionModel()->hasSelection());
   menu.addAction(copyAction_);
   menu.addAction(saveAsAction_);
+  if (CanRecordCaptures()) {
+    menu.addSeparator();
+    recordAction_->setEnabled(!Recording());
+    stopRecordingAction_->setEnabled(Recording());
+    menu.addAction(recordAction_);
+    menu.addAction(stopRecordingAction_);
+  }
   menu.exec(StringGrid->viewport()->mapToGlobal(pos));
 }
 
