@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,8 +150,13 @@ class TCaptureSession {
       std::fprintf(stderr, "qlink-capture: %s\n", recorder_.ErrorText().c_str());
       code = kFailed;
     }
-    std::fprintf(stderr, "qlink-capture: %llu packets written to %s\n",
-                 static_cast<unsigned long long>(recorder_.StoredCount()), options_.file.c_str());
+    if (code == kNoLink) {
+      std::error_code ignored;
+      std::filesystem::remove(options_.file, ignored);  // nothing was recorded
+    } else {
+      std::fprintf(stderr, "qlink-capture: %llu packets written to %s\n",
+                   static_cast<unsigned long long>(recorder_.StoredCount()), options_.file.c_str());
+    }
     app_.exit(code);
   }
 
