@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -35,6 +36,20 @@ namespace {
 constexpr int kRowHeight = 14;
 constexpr int kFontPixels = 13;
 constexpr int kRefreshInterval = 20;
+constexpr int kPanelWidth = 100;
+constexpr int kPanelPadding = 6;
+constexpr int kMarkBoxVisibleItems = 20;
+
+// A drop-down that shows no more than its visible-items count, in styles whose popups would
+// otherwise show every entry that fits the screen.
+class TShortPopupStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 constexpr int kFixedColumnWidths[kLogColumns] = {80, 16, 16, 16, 0, 176};
 
 CaptureFileOpener& Opener() {
@@ -161,7 +176,10 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
   MarkBox = new QComboBox(Panel);
   MarkBox->setObjectName(QStringLiteral("MarkBox"));
   MarkBox->setEditable(false);
-  MarkBox->setMaxVisibleItems(20);
+  auto* popupStyle = new TShortPopupStyle;
+  popupStyle->setParent(MarkBox);
+  MarkBox->setStyle(popupStyle);
+  MarkBox->setMaxVisibleItems(kMarkBoxVisibleItems);
   MarkBox->setGeometry(60, 14, 217, 25);
   for (const TMarkEntry* e = kMarkTable; e->name[0] != '\0'; ++e)
     MarkBox->addItem(QString::fromLatin1(e->name));
@@ -203,18 +221,31 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
   StringGrid->setFont(font);
   StringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   StringGrid->installEventFilter(this);
+  // The range changes when the grid's height does: the newest line stays in view.
+  connect(StringGrid->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this](int, int maximum) { StringGrid->verticalScrollBar()->setValue(maximum); });
   StringGrid->viewport()->setMouseTracking(false);
 
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
+  // Panels side by side at fixed places, each wide enough for five-digit counts in this
+  // platform's font; in a narrow window the last ones are cut off at the edge rather than
+  // pushed over each other.
+  int left = 0;
   for (QLabel*& label : statusPanels_) {
     label = new QLabel(StatusBar);
-    label->setFixedWidth(100);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    StatusBar->addWidget(label);
+    int text = 0;
+    for (const char* widest : {"Overflow: 99999", "Overrun: 99999", "CRC-Error: 99999"})
+      text = std::max(text, label->fontMetrics().horizontalAdvance(QLatin1String(widest)));
+    const int needed = text + 2 * label->frameWidth() + 2 * label->margin() + kPanelPadding;
+    label->setGeometry(left, 0, std::max(kPanelWidth, needed), label->sizeHint().height());
+    left += label->width();
   }
+  StatusBar->setFixedHeight(statusPanels_[0]->height() + 2);
+  StatusBar->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -472,6 +503,8 @@ void TLoggerForm::ShowContextMenu(const QPoint& pos) {
 }
 
 bool TLoggerForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StatusBar && event->type() == QEvent::Resize)
+    for (QLabel* label : statusPanels_) label->resize(label->width(), StatusBar->height() - 2);
   // The grid follows the window's size; its columns follow the grid.
   if (watched == StringGrid && event->type() == QEvent::Resize) FormResize();
   if (watched == StringGrid &&
