@@ -39,6 +39,7 @@ constexpr int kRefreshInterval = 20;
 constexpr int kPanelWidth = 100;
 constexpr int kPanelPadding = 6;
 constexpr int kMarkBoxVisibleItems = 20;
+constexpr int kFixedColumnWidths[kLogColumns] = {80, 16, 16, 16, 0, 176};
 
 // A drop-down that shows no more than its visible-items count, in styles whose popups would
 // otherwise show every entry that fits the screen.
@@ -50,7 +51,6 @@ class TShortPopupStyle : public QProxyStyle {
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
 };
-constexpr int kFixedColumnWidths[kLogColumns] = {80, 16, 16, 16, 0, 176};
 
 CaptureFileOpener& Opener() {
   static CaptureFileOpener opener;
