@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QAbstractItemView>
 #include <memory>
 #include <vector>
 
@@ -335,4 +338,86 @@ TEST(BustoolsPanels, FactoryKnowsLogAndTerminal) {
     ASSERT_TRUE(panel) << type;
     EXPECT_EQ(panel->TypeName(), type);
   }
+}
+
+// The log window in a main window, as the user sizes it.
+struct HostedLogTest : ::testing::Test {
+  test::TTempExecutableDir exeDir;
+  TQComForm com;
+  TMainForm main{&com};
+  TLoggerForm* log = nullptr;
+
+  void SetUp() override {
+    main.StartTimer().stop();
+    main.resize(800, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    log = qobject_cast<TLoggerForm*>(main.OpenPanel("TLoggerForm"));
+    ASSERT_TRUE(log);
+  }
+  void TearDown() override { main.CloseAll(); }
+
+  void Deliver(std::vector<uint8_t> bytes) { main.ReceiveCallback(bytes.data(), static_cast<int>(bytes.size()), 0); }
+  // The newest line's rectangle in the grid's visible area.
+  QRect LastRow() const { return log->StringGrid->visualRect(log->StringGrid->model()->index(kLast, 0)); }
+  int VisibleHeight() const { return log->StringGrid->viewport()->height(); }
+};
+
+TEST_F(HostedLogTest, TheNewestLineSitsWholeAtTheBottomAtEveryHeight) {
+  // Outer heights from the smallest on, not all of them whole rows of 14 pixels.
+  for (int height : {224, 230, 237, 245, 251, 262, 300, 333, 417}) {
+    log->SetBounds(0, 0, 344, height);
+    QCoreApplication::processEvents();
+    log->StringGrid->verticalScrollBar()->setValue(0);  // the user looked at older lines
+    Deliver({0x56, 0x01, 0x00, 0x57});
+    // A packet soon after the last one is shown when the refresh is due.
+    test::WaitUntil([&] { return LastRow().bottom() == VisibleHeight() - 1; });
+    EXPECT_EQ(LastRow().bottom(), VisibleHeight() - 1) << "height " << height;
+    EXPECT_EQ(LastRow().height(), 14) << "height " << height;
+  }
+}
+
+TEST_F(HostedLogTest, ASizeChangeScrollsToTheBottomWithoutANewPacket) {
+  log->SetBounds(0, 0, 344, 417);
+  QCoreApplication::processEvents();
+  Deliver({0x56, 0x01, 0x00, 0x57});
+  QCoreApplication::processEvents();
+  // Smaller by less than a row, by many rows, then larger again.
+  for (int height : {411, 240, 224, 300, 417}) {
+    log->SetBounds(0, 0, 344, height);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LastRow().bottom(), VisibleHeight() - 1) << "height " << height;
+  }
+}
+
+TEST_F(LogFormTest, MarkBoxShowsTwentyEntriesWhenOpened) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->MarkBox->showPopup();
+  QAbstractItemView* view = form->MarkBox->view();
+  ASSERT_TRUE(test::WaitUntil([&] { return view->isVisible(); }));
+  const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
+  ASSERT_GT(rowHeight, 0);
+  EXPECT_EQ(view->viewport()->height() / rowHeight, 20);
+  form->MarkBox->hidePopup();
+}
+
+TEST_F(HostedLogTest, CountersOfFiveDigitsFitTheirPanels) {
+  // 392 * 255 + 39 = 99999 of each kind.
+  const uint8_t most[] = {255, 255, 255};
+  const uint8_t rest[] = {39, 39, 39};
+  for (int i = 0; i < 392; ++i) log->ReceiveLinkErrors(most, 3);
+  log->ReceiveLinkErrors(rest, 3);
+  QCoreApplication::processEvents();
+  const QList<QLabel*> panels = log->StatusBar->findChildren<QLabel*>();
+  ASSERT_EQ(panels.size(), 4);
+  const QStringList texts = {"Overflow: 99999", "Overrun: 99999", "CRC-Error: 99999"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(panels[i]->text(), texts[i]);
+    EXPECT_GE(panels[i]->contentsRect().width(), panels[i]->fontMetrics().horizontalAdvance(texts[i]))
+        << texts[i].toStdString();
+    EXPECT_GE(panels[i]->width(), 100) << "at least the 100 pixels of the original panels";
+    EXPECT_LE(panels[i]->geometry().right(), panels[i + 1]->geometry().left()) << "panel " << i << " overlaps the next";
+  }
+  EXPECT_GE(panels[3]->contentsRect().width(), panels[3]->fontMetrics().horizontalAdvance("REC 99999"));
 }

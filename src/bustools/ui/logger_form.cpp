@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -22,8 +23,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
+#include "shell/ui/error_handler.h"
 #include "shell/ui/painter_canvas.h"
 #include "platform/latin1_text.h"
 
@@ -33,10 +36,36 @@ namespace {
 constexpr int kRowHeight = 14;
 constexpr int kFontPixels = 13;
 constexpr int kRefreshInterval = 20;
+constexpr int kPanelWidth = 100;
+constexpr int kPanelPadding = 6;
+constexpr int kMarkBoxVisibleItems = 20;
 constexpr int kFixedColumnWidths[kLogColumns] = {80, 16, 16, 16, 0, 176};
 
+// A drop-down that shows no more than its visible-items count, in styles whose popups would
+// otherwise show every entry that fits the screen.
+class TShortPopupStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+CaptureFileOpener& Opener() {
+  static CaptureFileOpener opener;
+  return opener;
+}
+
+uint64_t NowUs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+}
 
 }  // namespace
+
+void SetCaptureFileOpener(CaptureFileOpener opener) { Opener() = std::move(opener); }
+bool CanRecordCaptures() { return static_cast<bool>(Opener()); }
 
 // ---- TLogTableModel ---------------------------------------------------------------------
 
@@ -147,7 +176,10 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
   MarkBox = new QComboBox(Panel);
   MarkBox->setObjectName(QStringLiteral("MarkBox"));
   MarkBox->setEditable(false);
-  MarkBox->setMaxVisibleItems(20);
+  auto* popupStyle = new TShortPopupStyle;
+  popupStyle->setParent(MarkBox);
+  MarkBox->setStyle(popupStyle);
+  MarkBox->setMaxVisibleItems(kMarkBoxVisibleItems);
   MarkBox->setGeometry(60, 14, 217, 25);
   for (const TMarkEntry* e = kMarkTable; e->name[0] != '\0'; ++e)
     MarkBox->addItem(QString::fromLatin1(e->name));
@@ -189,18 +221,31 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
   StringGrid->setFont(font);
   StringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   StringGrid->installEventFilter(this);
+  // The range changes when the grid's height does: the newest line stays in view.
+  connect(StringGrid->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this](int, int maximum) { StringGrid->verticalScrollBar()->setValue(maximum); });
   StringGrid->viewport()->setMouseTracking(false);
 
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
+  // Panels side by side at fixed places, each wide enough for five-digit counts in this
+  // platform's font; in a narrow window the last ones are cut off at the edge rather than
+  // pushed over each other.
+  int left = 0;
   for (QLabel*& label : statusPanels_) {
     label = new QLabel(StatusBar);
-    label->setFixedWidth(100);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    StatusBar->addWidget(label);
+    int text = 0;
+    for (const char* widest : {"Overflow: 99999", "Overrun: 99999", "CRC-Error: 99999"})
+      text = std::max(text, label->fontMetrics().horizontalAdvance(QLatin1String(widest)));
+    const int needed = text + 2 * label->frameWidth() + 2 * label->margin() + kPanelPadding;
+    label->setGeometry(left, 0, std::max(kPanelWidth, needed), label->sizeHint().height());
+    left += label->width();
   }
+  StatusBar->setFixedHeight(statusPanels_[0]->height() + 2);
+  StatusBar->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -213,14 +258,21 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
   copyAction_->setShortcut(QKeySequence::Copy);
   copyAction_->setShortcutContext(Qt::WidgetShortcut);
   saveAsAction_ = new QAction(QStringLiteral("Save &As..."), this);
+  recordAction_ = new QAction(QStringLiteral("Record to File..."), this);
+  stopRecordingAction_ = new QAction(QStringLiteral("Stop Recording"), this);
   connect(copyAction_, &QAction::triggered, this, &TLoggerForm::CopySelection);
   connect(saveAsAction_, &QAction::triggered, this, &TLoggerForm::SaveAs);
+  connect(recordAction_, &QAction::triggered, this, &TLoggerForm::RecordToFile);
+  connect(stopRecordingAction_, &QAction::triggered, this, &TLoggerForm::StopRecording);
   connect(StringGrid, &QWidget::customContextMenuRequested, this, &TLoggerForm::ShowContextMenu);
 
   refreshTimer_ = new QTimer(this);
   refreshTimer_->setSingleShot(true);
   refreshTimer_->setInterval(kRefreshInterval);
   connect(refreshTimer_, &QTimer::timeout, this, &TLoggerForm::RefreshTimerTimer);
+  flushTimer_ = new QTimer(this);
+  flushTimer_->setInterval(kFlushIntervalMs);
+  connect(flushTimer_, &QTimer::timeout, this, &TLoggerForm::FlushTimerTimer);
 
   connect(TxCheckBox, &QCheckBox::toggled, this, [this](bool on) { core_.txEnabled = on; });
   connect(RxCheckBox, &QCheckBox::toggled, this, [this](bool on) { core_.rxEnabled = on; });
@@ -230,12 +282,16 @@ TLoggerForm::TLoggerForm(QWidget* parent, SendCallback send)
   ClearPanel();
 }
 
-TLoggerForm::~TLoggerForm() = default;
+TLoggerForm::~TLoggerForm() {
+  if (recorder_) recorder_->Stop();
+}
 
 int TLoggerForm::MarkEntry() const { return MarkBox->currentIndex(); }
 bool TLoggerForm::MarkDown() const { return SpeedButtonMark->isChecked(); }
 
 void TLoggerForm::ReceivePacket(uint8_t* bytes, int count, double time) {
+  // Recorded before the line restores an echo's type byte in place, so the echo is known.
+  if (recorder_ && !recorder_->Packet(bytes, count, NowUs())) RecordingFailed();
   if (!core_.Receive(bytes, count, time)) return;
   if (refreshTimer_->isActive()) {
     refreshPending_ = true;
@@ -249,6 +305,7 @@ void TLoggerForm::RefreshLines() {
   refreshPending_ = false;
   model_->RowsMoved();
   ScrollToBottom();
+  ShowRecording();
 }
 
 void TLoggerForm::RefreshTimerTimer() {
@@ -258,6 +315,7 @@ void TLoggerForm::RefreshTimerTimer() {
 }
 
 void TLoggerForm::ReceiveLinkErrors(const uint8_t* bytes, int count) {
+  if (recorder_ && !recorder_->LinkErrors(bytes, count, NowUs())) RecordingFailed();
   core_.ReceiveLinkErrors(bytes, count);
   ShowCounters();
 }
@@ -313,7 +371,12 @@ void TLoggerForm::showEvent(QShowEvent* event) {
 
 void TLoggerForm::ShowCounters() {
   const TLinkErrorCounters& counters = core_.Counters();
-  for (int i = 0; i < 4; ++i) statusPanels_[i]->setText(Latin1(counters.PanelText(i)));
+  for (int i = 0; i < 3; ++i) statusPanels_[i]->setText(Latin1(counters.PanelText(i)));
+}
+
+void TLoggerForm::ShowRecording() {
+  const QString text = recorder_ ? QStringLiteral("REC %1").arg(recorder_->Count()) : QString();
+  if (statusPanels_[3]->text() != text) statusPanels_[3]->setText(text);
 }
 
 void TLoggerForm::ScrollToBottom() {
@@ -363,15 +426,85 @@ void TLoggerForm::SaveAs() {
   }
 }
 
+bool TLoggerForm::StartRecording(const QString& path) {
+  StopRecording();
+  if (!CanRecordCaptures()) return false;
+  std::string error;
+  std::unique_ptr<TCaptureFile> file = Opener()(path, LinkDescription(), error);
+  if (!file) {
+    ReportError(QStringLiteral("Cannot record to \"%1\": %2").arg(path, QString::fromLocal8Bit(error.c_str())));
+    return false;
+  }
+  recorder_ = std::make_unique<TCaptureRecorder>(std::move(file));
+  recordPath_ = path;
+  flushTimer_->start();
+  ShowRecording();
+  return true;
+}
+
+void TLoggerForm::StopRecording() {
+  if (!recorder_) return;
+  flushTimer_->stop();
+  const bool ok = recorder_->Stop();
+  if (!ok) {
+    RecordingFailed();
+    return;
+  }
+  recorder_.reset();
+  ShowRecording();
+}
+
+void TLoggerForm::FlushTimerTimer() {
+  if (recorder_ && !recorder_->Flush()) {
+    RecordingFailed();
+    return;
+  }
+  ShowRecording();
+}
+
+void TLoggerForm::RecordingFailed() {
+  if (!recorder_) return;
+  recorder_->Stop();
+  QString message = QStringLiteral("Recording stopped: %1.").arg(QString::fromLocal8Bit(recorder_->ErrorText().c_str()));
+  const uint64_t kept = recorder_->StoredCount();
+  if (kept > 0)
+    message += QStringLiteral(" The file keeps the %1 %2 recorded before.")
+                   .arg(kept)
+                   .arg(kept == 1 ? QStringLiteral("packet") : QStringLiteral("packets"));
+  recorder_.reset();
+  flushTimer_->stop();
+  ShowRecording();
+  // Packets are being handed out now; the message box waits until that is over.
+  QTimer::singleShot(0, this, [message] { ReportError(message); });
+}
+
+void TLoggerForm::RecordToFile() {
+  QFileDialog dialog(this, QStringLiteral("Record to File"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("pcapng captures (*.pcapng)"), QStringLiteral("All files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("pcapng"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  StartRecording(dialog.selectedFiles().first());
+}
+
 void TLoggerForm::ShowContextMenu(const QPoint& pos) {
   QMenu menu(this);
   copyAction_->setEnabled(StringGrid->selectionModel()->hasSelection());
   menu.addAction(copyAction_);
   menu.addAction(saveAsAction_);
+  if (CanRecordCaptures()) {
+    menu.addSeparator();
+    recordAction_->setEnabled(!Recording());
+    stopRecordingAction_->setEnabled(Recording());
+    menu.addAction(recordAction_);
+    menu.addAction(stopRecordingAction_);
+  }
   menu.exec(StringGrid->viewport()->mapToGlobal(pos));
 }
 
 bool TLoggerForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StatusBar && event->type() == QEvent::Resize)
+    for (QLabel* label : statusPanels_) label->resize(label->width(), StatusBar->height() - 2);
   // The grid follows the window's size; its columns follow the grid.
   if (watched == StringGrid && event->type() == QEvent::Resize) FormResize();
   if (watched == StringGrid &&

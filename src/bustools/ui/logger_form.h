@@ -4,7 +4,11 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <array>
+#include <functional>
+#include <memory>
+#include <string>
 
+#include "bustools/capture_recorder.h"
 #include "bustools/log_model.h"
 #include "shell/ui/qprobar_form.h"
 
@@ -20,6 +24,14 @@ class QToolButton;
 namespace probar {
 
 class TLoggerForm;
+
+// Opens the file a log window records to, for the link `linkDescription` names; nullptr with
+// the reason in `error` when the file cannot be written.
+using CaptureFileOpener = std::function<std::unique_ptr<TCaptureFile>(
+    const QString& path, const std::string& linkDescription, std::string& error)>;
+// How log windows open capture files, set once at start-up; without one they offer no recording.
+void SetCaptureFileOpener(CaptureFileOpener opener);
+bool CanRecordCaptures();
 
 // The log window's 200 lines as a table model over the core's ring. Display texts are the
 // cell texts without their markers.
@@ -84,6 +96,18 @@ class TLoggerForm : public TQProbarForm {
   // Asks for a file name, then SaveLinesToFile.
   void SaveAs();
 
+  // Records every packet this window gets from now on, whatever its filters show, to a capture
+  // file; the file is flushed every kFlushIntervalMs. False, with the error shown, when the
+  // file cannot be written. A recording that is running is stopped first.
+  bool StartRecording(const QString& path);
+  void StopRecording();
+  // Asks for a file name, then StartRecording.
+  void RecordToFile();
+  bool Recording() const { return recorder_ != nullptr; }
+  // Packets recorded since the recording started.
+  uint64_t RecordedCount() const { return recorder_ ? recorder_->Count() : 0; }
+  static constexpr int kFlushIntervalMs = 1000;
+
   const TLogCore& Core() const { return core_; }
   // Mark entry chosen and "Mark" down: the highlight is on.
   int MarkEntry() const;
@@ -103,6 +127,10 @@ class TLoggerForm : public TQProbarForm {
 
  private:
   void ShowCounters();
+  void ShowRecording();
+  // The file failed: the recording ends and the user is told, once the delivery is over.
+  void RecordingFailed();
+  void FlushTimerTimer();
   void ScrollToBottom();
   // Shows the lines added since the last refresh: the rows are repainted and the newest
   // line is scrolled into view.
@@ -116,6 +144,11 @@ class TLoggerForm : public TQProbarForm {
   QLabel* statusPanels_[4];
   QAction* copyAction_;
   QAction* saveAsAction_;
+  QAction* recordAction_;
+  QAction* stopRecordingAction_;
+  std::unique_ptr<TCaptureRecorder> recorder_;
+  QString recordPath_;
+  QTimer* flushTimer_;
   // A fast stream of packets is shown at most every kRefreshInterval ms: the first line
   // after a quiet spell at once, the lines that follow it together when the timer runs out.
   QTimer* refreshTimer_;

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "qlink/frame_codec.h"
+#include "link/link.h"
+#include "link/transport.h"
 #include "link/ui/qcom_form.h"
 #include "platform/app_paths.h"
 #include "platform/settings_store.h"
@@ -222,6 +224,11 @@ std::vector<TQProbarForm*> TMainForm::Panels() const {
 TQProbarForm* TMainForm::CreatePanel(const QString& typeName) {
   TQProbarForm* panel = PanelFactory().Create(typeName, nullptr, panelSend_);
   if (!panel) return nullptr;
+  if (com_)
+    panel->SetLinkDescriber([com = com_] {
+      const TTransport* transport = com->Link().Transport();
+      return transport ? transport->Description() : std::string();
+    });
   // Every panel has the system menu as its only border icon: no minimize or maximize button.
   const Qt::WindowFlags flags =
       Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

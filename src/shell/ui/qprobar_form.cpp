@@ -42,6 +42,11 @@ QString TQProbarForm::TypeName() const {
   return colon >= 0 ? name.mid(colon + 1) : name;
 }
 
+std::string TQProbarForm::LinkDescription() const {
+  std::string description = describeLink_ ? describeLink_() : std::string();
+  return description.empty() ? "unknown" : description;
+}
+
 void TQProbarForm::ReceivePacket(uint8_t*, int, double) {}
 void TQProbarForm::ReceiveLinkErrors(const uint8_t*, int) {}
 void TQProbarForm::LoadFromIni(TIniFile& ini, int index) { LoadBounds(ini, index); }

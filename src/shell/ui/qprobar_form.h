@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "qlink/send_callback.h"
 #include "base/ini_file.h"
@@ -39,6 +41,12 @@ class TQProbarForm : public QWidget {
 
   void LoadBounds(const TIniFile& ini, int index);
   void SaveBounds(TIniFile& ini, int index) const;
+
+  // What the link the packets come from is ("serial ttyUSB0 57600 8N1", "tcp 127.0.0.1:10001",
+  // "simulator"), as the main window tells its panels; "unknown" when nothing tells it.
+  std::string LinkDescription() const;
+  using LinkDescriber = std::function<std::string()>;
+  void SetLinkDescriber(LinkDescriber describer) { describeLink_ = std::move(describer); }
 
   // Fixed single-line border: the size never changes by dragging, snapping or a workspace.
   bool HasFixedBorder() const { return fixedBorder_; }
@@ -83,6 +91,7 @@ class TQProbarForm : public QWidget {
   void HostGeometryChanged();
 
   SendCallback send_;
+  LinkDescriber describeLink_;
   QSize minimumOuter_;
   bool snap_ = false;
   bool fixedBorder_ = false;
