@@ -15,7 +15,7 @@ set(PROBAR_LAYERS
   "capture:qlink"
   "sim/io:sim link/io"
   "shell:base"
-  "bustools:qlink"
+  "bustools:qlink capture"
   "firmware:qlink"
   "emulators:qlink"
   "equalizer:qlink"

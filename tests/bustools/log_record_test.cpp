@@ -19,7 +19,7 @@
 #include "capture/capture_test_support.h"
 #include "link/link.h"
 #include "link/ui/qcom_form.h"
-#include "pcapng_capture_file.h"
+#include "bustools/pcapng_capture_file.h"
 #include "shell/ui/error_handler.h"
 #include "shell/ui/main_form.h"
 #include "sim/io/simulator_transport.h"

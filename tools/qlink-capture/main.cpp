@@ -23,7 +23,7 @@
 #include "link/io/serial_transport.h"
 #include "link/io/tcp_transport.h"
 #include "link/link.h"
-#include "pcapng_capture_file.h"
+#include "bustools/pcapng_capture_file.h"
 #include "shell/workspace.h"
 #include "sim/io/simulator_transport.h"
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "bustools/pcapng_capture_file.h"
 #include "shell/ui/error_handler.h"
 #include "shell/ui/painter_canvas.h"
 #include "platform/latin1_text.h"
@@ -52,8 +54,12 @@ class TShortPopupStyle : public QProxyStyle {
   }
 };
 
+// Recordings are pcapng files unless a test puts another opener in place.
 CaptureFileOpener& Opener() {
-  static CaptureFileOpener opener;
+  static CaptureFileOpener opener = [](const QString& path, const std::string& linkDescription, std::string& error) {
+    return std::unique_ptr<TCaptureFile>(
+        TPcapngCaptureFile::Create(QFile::encodeName(path).toStdString(), linkDescription, error));
+  };
   return opener;
 }
 

@@ -29,7 +29,8 @@ class TLoggerForm;
 // the reason in `error` when the file cannot be written.
 using CaptureFileOpener = std::function<std::unique_ptr<TCaptureFile>(
     const QString& path, const std::string& linkDescription, std::string& error)>;
-// How log windows open capture files, set once at start-up; without one they offer no recording.
+// How log windows open capture files (pcapng files unless replaced); without one they offer
+// no recording.
 void SetCaptureFileOpener(CaptureFileOpener opener);
 bool CanRecordCaptures();
 

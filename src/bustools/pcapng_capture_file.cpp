@@ -1,4 +1,4 @@
-#include "pcapng_capture_file.h"
+#include "bustools/pcapng_capture_file.h"
 
 namespace probar {
 
