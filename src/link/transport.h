@@ -19,6 +19,10 @@ class TTransport {
     std::function<void(bool willReconnect)> lost;
   };
 
+  // The most a transport hands on in one go; more waits for the next turn of the event loop,
+  // so that a flooding peer cannot keep the window from answering.
+  static constexpr int kMaxReadBlock = 65535;
+
   virtual ~TTransport() = default;
 
   void SetEvents(TEvents events) { events_ = std::move(events); }

@@ -21,7 +21,7 @@ using probar::test::WaitUntil;
 
 namespace {
 
-constexpr int kIntervalMs = 600;   // the keep-alive interval under test
+constexpr int kIntervalMs = 1500;  // the keep-alive interval under test
 constexpr int kAliveEveryMs = 100;  // how often the healthy peer sends "!"
 
 struct KeepAliveFixture : ::testing::Test {

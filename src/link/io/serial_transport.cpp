@@ -63,8 +63,14 @@ void TSerialTransport::StartOpen() {
 
 void TSerialTransport::Read() {
   if (!port_) return;
-  const QByteArray block = port_->readAll();
+  QSerialPort* port = port_;
+  const QByteArray block = port->read(kMaxReadBlock);
   Received(std::string_view(block.constData(), static_cast<size_t>(block.size())));
+  // What is left is read at the next turn of the event loop.
+  if (port_ == port && port->bytesAvailable() > 0)
+    QTimer::singleShot(0, this, [this, port] {
+      if (port_ == port) Read();
+    });
 }
 
 void TSerialTransport::Failed() {

@@ -64,14 +64,19 @@ void TTcpTransport::Connect() {
       });
     }
   });
-  connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-    if (socket != socket_) return;
-    const QByteArray block = socket->readAll();
-    Received(std::string_view(block.constData(), static_cast<size_t>(block.size())));
-  });
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
   Status("TCP/IP: Connecting to " + HostPort());
   connectTimeout_.start();
   socket->connectToHost(host_, static_cast<quint16>(port_));
+}
+
+void TTcpTransport::Read(QTcpSocket* socket) {
+  if (socket != socket_) return;
+  const QByteArray block = socket->read(kMaxReadBlock);
+  Received(std::string_view(block.constData(), static_cast<size_t>(block.size())));
+  // What is left is read at the next turn of the event loop.
+  if (socket == socket_ && socket->bytesAvailable() > 0)
+    QTimer::singleShot(0, this, [this, socket] { Read(socket); });
 }
 
 void TTcpTransport::DropSocket() {

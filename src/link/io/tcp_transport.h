@@ -36,6 +36,7 @@ class TTcpTransport : public QObject, public TTransport {
 
  private:
   void Connect();
+  void Read(QTcpSocket* socket);
   void DropSocket();
   void ConnectFailed();
   void ConnectionLost();
