@@ -195,6 +195,9 @@ HEX_FILES = {
 }
 
 INI_FILES = {
+    # ini_file_test.cpp
+    "values_and_defaults": b"; comment\nORPHAN=1\n[S]\nHEX=$1F\nHEX2=0x10\nNEG=-2147483648\nBIG=2147483648\nBAD=12abc\n"
+                           b"EMPTY=\nSPACED= a b \nTRUE=1\nFALSE=0\nDUP=first\ndup=second\n  KEY  =v\n",
     "workspace": b"[MAIN]\nSTATE=2\nLEFT=-4\nWIDTH=$400\nHEIGHT=0x300\n[0]\nTYPE=TLoggerForm\nNAME=B\xe4nder \xb0C\nMARK=1\n",
     "case_and_blanks": b"\xef\xbb\xbf; comment\r\n[S]\r\n Key = value \r\n[s]\nkey=again\n[T\n=x\nX=-2147483648\n",
     "connection": b"[MAIN]\nCOM=1\nCOMPortName=\nTCPPort=10001\nSNAP=1\n\n[1]\nTYPE=TBootManagerForm\nLEFT=8\n",
@@ -226,7 +229,17 @@ MEASUREMENTS = {
     "commas": b"Freq;SPL;Phase\n20;70,5;10\n100;72,25;-4\n1e4;69;0\n",
 }
 
+# All panels on one bus; the first byte picks the panel that gets a packet first (0: the log).
+BUS = {
+    "rooms_log_first": bytes([0]) + MULTIROOM["command_messages"] + stream(check(0xFF, 0x05, 0xF6), act(3), act(7), act(8, 1)),
+    "rooms_log_last": bytes([1]) + MULTIROOM["command_messages"] + stream(act(1, 28), check(0x43, 0x05, 0x50, 0, 1, 0, 0x3F, 0)),
+    "downloads": bytes([6]) + BOOT_MANAGER["download"],
+    "equalizer": bytes([7]) + SPEAKER["band_burst"] + stream(act(11, 3), act(11, 4), check(0x09, 0xFF, 0x09, 0x10, 0x00)),
+    "scenes_and_screen": bytes([4]) + SCENE["words_and_names"] + Q310["screen_data"],
+}
+
 CORPORA = {
+    "bus_fuzzer": BUS,
     "frame_decoder_fuzzer": FRAMES,
     "data_string_fuzzer": DATA_STRINGS,
     "hex_image_fuzzer": HEX_FILES,
