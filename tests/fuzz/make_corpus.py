@@ -227,6 +227,8 @@ MEASUREMENTS = {
     "tabs": b"20\t70.5\n40\t71\t-3\n",
     "rew_export": b"* Measurement data\n* Frequency (Hz)\tLevel (dB)\n10.00\t6.780\n1000.50\t0.000\n20000.00\t-3.142\n",
     "commas": b"Freq;SPL;Phase\n20;70,5;10\n100;72,25;-4\n1e4;69;0\n",
+    # Once overflowed an int while counting the decimals.
+    "exponent_beyond_int": b"0e-2147483648 1\n1 1\n2 2\n",
 }
 
 # All panels on one bus; the first byte picks the panel that gets a packet first (0: the log).
