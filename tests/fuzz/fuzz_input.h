@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <vector>
 
 namespace probar::fuzz {
@@ -60,12 +59,5 @@ class TFuzzInput {
   size_t size_;
   size_t pos_ = 0;
 };
-
-// The XOR of bytes: 0 for a packet whose last byte is its right check byte.
-inline uint8_t Xor(std::span<const uint8_t> bytes) {
-  uint8_t x = 0;
-  for (uint8_t b : bytes) x ^= b;
-  return x;
-}
 
 }  // namespace probar::fuzz
