@@ -46,7 +46,11 @@ std::optional<TWrittenNumber> ParseDecimal(std::string_view text) {
     const size_t digits = i;
     while (i < text.size() && IsDigit(text[i])) plain.push_back(text[i++]);
     if (i == digits) return std::nullopt;
-    std::from_chars(text.data() + start + (text[start] == '+' ? 1 : 0), text.data() + i, exponent);
+    // An exponent beyond int (the value is then 0 or out of range) saturates; the count of
+    // decimals below needs it only to a few thousand, where the difference cannot overflow.
+    const char* first = text.data() + start + (text[start] == '+' ? 1 : 0);
+    if (std::from_chars(first, text.data() + i, exponent).ec != std::errc()) exponent = text[start] == '-' ? -1000 : 1000;
+    exponent = std::clamp(exponent, -1000, 1000);
   }
   if (i != text.size()) return std::nullopt;
   double value = 0.0;

@@ -51,6 +51,8 @@ TEST(ExchangeText, Decimals) {
   const Case numbers[] = {
       {"62.5", 62.5, 1},    {"62,5", 62.5, 1},     {"-3", -3.0, 0},       {"+4.00", 4.0, 2}, {".5", 0.5, 1},
       {"2.5e+01", 25.0, 0}, {"1,25E-1", 0.125, 3}, {"20000", 20000.0, 0}, {"7.", 7.0, 0},    {"-0.0", 0.0, 1},
+      // Zero takes any exponent, also one at or beyond the limits of int.
+      {"0e-2147483648", 0.0, 9}, {"0,0e-99999999999", 0.0, 9}, {"0e+2147483647", 0.0, 0}, {"0e99999999999", 0.0, 0},
   };
   for (const Case& c : numbers) {
     SCOPED_TRACE(c.text);
@@ -60,7 +62,8 @@ TEST(ExchangeText, Decimals) {
     EXPECT_EQ(n->decimals, c.decimals);
   }
   for (const char* bad :
-       {"", "-", ".", "abc", "1.2.3", "1,2,3", "12Hz", "1e", "1e+", "nan", "inf", "1e999", " 1", "1 ", "0x10", "--1"})
+       {"", "-", ".", "abc", "1.2.3", "1,2,3", "12Hz", "1e", "1e+", "nan", "inf", "1e999", "1e2147483648", " 1", "1 ",
+        "0x10", "--1"})
     EXPECT_FALSE(ParseDecimal(bad).has_value()) << bad;
 }
 
