@@ -83,17 +83,27 @@ TEST_F(StatisticsTableTest, GridHasSlotAddressesAndHeadings) {
 }
 
 TEST_F(StatisticsTableTest, RoomEntriesNameTheirSlots) {
-  Receive(Text({0x05, 0x10, 0x83, 9, 255}, "Living"));
-  EXPECT_EQ(table.CellText(0x20, 1), "Living *");
-  Receive(Text({0x05, 0x10, 0x83, 9, 0}, "Living"));
-  EXPECT_EQ(table.CellText(0x20, 1), "Living");
-  Receive(Text({0x05, 0x10, 0x83, 0, 0}, "Main"));
-  EXPECT_EQ(table.CellText(0x00, 1), "Main");
-  Receive(Text({0x05, 0x10, 0x83, 32, 3}, "Attic"));
-  EXPECT_EQ(table.CellText(0x47, 1), "Attic *");
-  // No zero byte: the name ends with the packet (the check byte is not part of it).
-  Receive(Text({0x05, 0x10, 0x83, 1, 0}, "Hall", false));
-  EXPECT_EQ(table.CellText(0x10, 1), "Hall");
+  // In turn on one table: a room of any type other than 0 is marked.
+  const struct {
+    const char* what;
+    int room, type;
+    const char* name;
+    bool zero;
+    int slot;
+    const char* cell;
+  } entries[] = {
+      {"type 255", 9, 255, "Living", true, 0x20, "Living *"},
+      {"type 0 again", 9, 0, "Living", true, 0x20, "Living"},
+      {"the main room", 0, 0, "Main", true, 0x00, "Main"},
+      {"the last room, type 3", 32, 3, "Attic", true, 0x47, "Attic *"},
+      // The name ends with the packet (the check byte is not part of it).
+      {"no zero byte", 1, 0, "Hall", false, 0x10, "Hall"},
+      {"room 17", 17, 1, "Study", true, 0x30, "Study *"},
+  };
+  for (const auto& e : entries) {
+    Receive(Text({0x05, 0x10, 0x83, e.room, e.type}, e.name, e.zero));
+    EXPECT_EQ(table.CellText(e.slot, TStatisticsTable::colRoom), e.cell) << e.what;
+  }
   // Room 33 is no room.
   Receive(Text({0x05, 0x10, 0x83, 33, 0}, "Nowhere"));
   for (int slot = 0; slot < TStatisticsTable::kSlotCount; ++slot) EXPECT_NE(table.CellText(slot, 1), "Nowhere");
@@ -108,24 +118,44 @@ TEST_F(StatisticsTableTest, CounterPacketFillsOneColumnOfOneBlock) {
   }
   EXPECT_EQ(table.CellText(0x1F, TStatisticsTable::colOverflows), "");
   EXPECT_EQ(table.CellText(0x30, TStatisticsTable::colOverflows), "");
+}
+
+TEST(StatisticsTableStyle, CountersOtherThanZeroAreRedAndIndented) {
   const TColor white{255, 255, 255}, red{255, 0, 0}, black{0, 0, 0};
-  EXPECT_EQ(TStatisticsTable::CellStyle(3, "0").text, white);
-  EXPECT_EQ(TStatisticsTable::CellStyle(3, "1").text, red);
-  EXPECT_EQ(TStatisticsTable::CellStyle(3, "1").background, black);
-  EXPECT_EQ(TStatisticsTable::CellStyle(3, "1").textOffset, 20);
-  EXPECT_EQ(TStatisticsTable::CellStyle(1, "12").text, white);
-  EXPECT_EQ(TStatisticsTable::CellStyle(0, "0x20").textOffset, 0);
+  const struct {
+    int column;
+    const char* text;
+    TColor colour;
+    int textOffset;
+  } cases[] = {
+      {TStatisticsTable::colSlot, "0x20", white, 0},     {TStatisticsTable::colRoom, "12", white, 0},
+      {TStatisticsTable::colOverruns, "0", white, 20},   {TStatisticsTable::colOverruns, "1", red, 20},
+      {TStatisticsTable::colOverflows, "255", red, 20},  {TStatisticsTable::colCrcErrors, "0", white, 20},
+      {TStatisticsTable::colCrcErrors, "7", red, 20},
+  };
+  for (const auto& c : cases) {
+    const TStatisticsTable::TCellStyle style = TStatisticsTable::CellStyle(c.column, c.text);
+    EXPECT_EQ(style.background, black) << c.column << " " << c.text;
+    EXPECT_EQ(style.text, c.colour) << c.column << " " << c.text;
+    EXPECT_EQ(style.textOffset, c.textOffset) << c.column << " " << c.text;
+  }
   EXPECT_EQ(TStatisticsTable::HeaderStyle().background, (TColor{128, 128, 128}));
 }
 
 TEST_F(StatisticsTableTest, MalformedCounterPacketsChangeNothing) {
-  EXPECT_EQ(Receive(Counters(5, 0, Range(1))), TStatisticsTable::chNone);
-  EXPECT_EQ(Receive(Counters(0, 3, Range(1))), TStatisticsTable::chNone);
   std::vector<int> fifteen = Range(1);
   fifteen.pop_back();
-  EXPECT_EQ(Receive(Counters(0, 0, fifteen)), TStatisticsTable::chNone);
-  EXPECT_EQ(Receive(WithCheck({0x7F, 0xFF, 0x09, 0x0B, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})),
-            TStatisticsTable::chNone);
+  const struct {
+    const char* what;
+    Bytes packet;
+  } cases[] = {
+      {"block 5", Counters(5, 0, Range(1))},
+      {"kind 3", Counters(0, 3, Range(1))},
+      {"fifteen counters", Counters(0, 0, fifteen)},
+      {"the clear command", WithCheck({0x7F, 0xFF, 0x09, 0x0B, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
+      {"another command", WithCheck({0x7F, 0xFF, 0x08, 0x0A, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Receive(c.packet), TStatisticsTable::chNone) << c.what;
   for (int slot = 0; slot < TStatisticsTable::kSlotCount; ++slot)
     for (int column = 2; column < 5; ++column) EXPECT_EQ(table.CellText(slot, column), "");
 }

@@ -8,7 +8,7 @@
 
 #include "emulators/qlib/qlib_engine.h"
 #include "emulators/ui/display_form.h"
-#include "fake_qlib.h"
+#include "panel_fixture.h"
 #include "base/canvas.h"
 #include "base/ini_file.h"
 
@@ -23,18 +23,13 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct DisplayForm : ::testing::Test {
-  TFakeQLib lib;
-  std::vector<Bytes> sent;
-  std::unique_ptr<TDisplayForm> form;
-
+struct DisplayForm : probar::test::TPanelFixture<TDisplayForm> {
   void SetUp() override {
-    form = std::make_unique<TDisplayForm>(
-        nullptr, [this](const uint8_t* b, int n) { sent.emplace_back(b, b + n); }, &lib);
+    TPanelFixture::SetUp();
     form->show();
   }
-  QPushButton* Button(const char* name) { return form->findChild<QPushButton*>(QString::fromLatin1(name)); }
-  QComboBox* RoomBox() { return form->findChild<QComboBox*>(QStringLiteral("RoomBox")); }
+  QPushButton* Button(const char* name) { return Child<QPushButton>(name); }
+  QComboBox* RoomBox() { return Child<QComboBox>("RoomBox"); }
   // Calls after the ones made so far.
   size_t Mark() const { return lib.calls.size(); }
 };
@@ -170,14 +165,11 @@ TEST_F(DisplayForm, ButtonsAndCaptionEvents) {
   EXPECT_EQ(lib.Actions(mark), (Calls{{34, 77, 0, {}}}));
 
   lib.FirePacket({0x10, 0xFF, 0x50, 0x00, 0x01, 0x14, 0x10, 0x00});
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0], (Bytes{0x10, 0xFF, 0x50, 0x00, 0x01, 0x14, 0x10, 0x00}));
+  EXPECT_EQ(sent.packets, (std::vector<Bytes>{{0x10, 0xFF, 0x50, 0x00, 0x01, 0x14, 0x10, 0x00}}));
 
   // Every received packet reaches the library unchanged.
-  Bytes packet = WithCheck({0xFF, 0x10, 0xA3, 0x10});
-  form->ReceivePacket(packet.data(), static_cast<int>(packet.size()), 0.5);
-  ASSERT_EQ(lib.packets.size(), 1u);
-  EXPECT_EQ(lib.packets[0], packet);
+  Receive({0xFF, 0x10, 0xA3, 0x10});
+  EXPECT_EQ(lib.packets, (std::vector<Bytes>{WithCheck({0xFF, 0x10, 0xA3, 0x10})}));
 }
 
 TEST_F(DisplayForm, RoomListFromTheLibrary) {

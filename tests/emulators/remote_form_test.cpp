@@ -9,7 +9,7 @@
 #include "emulators/ui/remote_form.h"
 #include "emulators/ui/scene_form.h"
 #include "shell/ui/panel_factory.h"
-#include "fake_qlib.h"
+#include "panel_fixture.h"
 #include "base/ini_file.h"
 
 using probar::TRemoteForm;
@@ -20,79 +20,112 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct RemoteForm : ::testing::Test {
-  TFakeQLib lib;
-  std::vector<Bytes> sent;
-  std::unique_ptr<TRemoteForm> form;
-
-  void SetUp() override {
-    form = std::make_unique<TRemoteForm>(
-        nullptr, [this](const uint8_t* b, int n) { sent.emplace_back(b, b + n); }, &lib);
-  }
-  QString Label(const char* name) { return form->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
-  QComboBox* UnitBox() { return form->findChild<QComboBox*>(QStringLiteral("UnitBox")); }
+struct RemoteForm : probar::test::TPanelFixture<TRemoteForm> {
+  QString Label(const char* name) { return Child<QLabel>(name)->text(); }
+  QComboBox* UnitBox() { return Child<QComboBox>("UnitBox"); }
 };
 
-// The handset's keys top to bottom: caption, code, source key.
+// The handset's keys top to bottom: caption, key code (the button's Tag), hint, and the last two
+// bytes of the key packet (14 code for a plain key, code 3F for a source key).
 struct TKey {
   const char* caption;
-  uint8_t code;
-  bool source;
+  int code;
+  const char* hint;
+  uint8_t tail[2];
 };
 const TKey kKeys[] = {
-    {"Off", 0x0C, false},   {"1", 0x01, false},     {"2", 0x02, false},     {"3", 0x03, false},
-    {"4", 0x04, false},     {"5", 0x05, false},     {"6", 0x06, false},     {"7", 0x07, false},
-    {"8", 0x08, false},     {"9", 0x09, false},     {"0", 0x00, false},     {"+", 0x10, false},
-    {"-", 0x11, false},     {"Menu", 0x22, false},  {"/\\", 0x23, false},   {"Setup", 0x35, false},
-    {"<", 0x25, false},     {">", 0x26, false},     {"TV On", 0x0A, false}, {"\\/", 0x24, false},
-    {"TV Off", 0x0B, false}, {"<", 0x21, false},    {">", 0x20, false},     {"<<", 0x32, false},
-    {">>", 0x34, false},    {"OK", 0x2C, false},    {"Play", 0x28, false},  {"Pause", 0x30, false},
-    {"Stop", 0x36, false},  {"Green", 0x2C, false}, {"Red", 0x2B, false},   {"Blue", 0x2E, false},
-    {"Yellow", 0x2D, false}, {"+", 0x18, false},    {"+", 0x16, false},     {"+", 0x1A, false},
-    {"-", 0x19, false},     {"-", 0x17, false},     {"-", 0x1B, false},     {"Mute", 0x0D, false},
-    {"DSP", 0x1D, false},   {"DVD", 0x14, true},    {"Tuner", 0x11, true},  {"TV", 0x00, true},
-    {"Tape", 0x12, true},   {"Light", 0x1E, true},  {"Server", 0x07, true}, {"Aux-2", 0x15, true},
-    {"Aux-3", 0x16, true},  {"Local", 0x13, true},  {"Local-1", 0x1A, true}, {"Local-2", 0x1B, true},
-    {"Local-3", 0x1C, true},
+    {"Off", 0x0C, "Code: $XX0C", {0x14, 0x0C}},
+    {"1", 0x01, "Code: $XX01", {0x14, 0x01}},
+    {"2", 0x02, "Code: $XX02", {0x14, 0x02}},
+    {"3", 0x03, "Code: $XX03", {0x14, 0x03}},
+    {"4", 0x04, "Code: $XX04", {0x14, 0x04}},
+    {"5", 0x05, "Code: $XX05", {0x14, 0x05}},
+    {"6", 0x06, "Code: $XX06", {0x14, 0x06}},
+    {"7", 0x07, "Code: $XX07", {0x14, 0x07}},
+    {"8", 0x08, "Code: $XX08", {0x14, 0x08}},
+    {"9", 0x09, "Code: $XX09", {0x14, 0x09}},
+    {"0", 0x00, "Code: $XX00", {0x14, 0x00}},
+    {"+", 0x10, "Code: $XX10", {0x14, 0x10}},
+    {"-", 0x11, "Code: $XX11", {0x14, 0x11}},
+    {"Menu", 0x22, "Code: $XX22", {0x14, 0x22}},
+    {"/\\", 0x23, "Code: $XX23", {0x14, 0x23}},
+    {"Setup", 0x35, "Code: $XX35", {0x14, 0x35}},
+    {"<", 0x25, "Code: $XX25", {0x14, 0x25}},
+    {">", 0x26, "Code: $XX26", {0x14, 0x26}},
+    {"TV On", 0x0A, "Code: $XX0A", {0x14, 0x0A}},
+    {"\\/", 0x24, "Code: $XX24", {0x14, 0x24}},
+    {"TV Off", 0x0B, "Code: $XX0B", {0x14, 0x0B}},
+    {"<", 0x21, "Code: $XX21", {0x14, 0x21}},
+    {">", 0x20, "Code: $XX20", {0x14, 0x20}},
+    {"<<", 0x32, "Code: $XX32", {0x14, 0x32}},
+    {">>", 0x34, "Code: $XX34", {0x14, 0x34}},
+    {"OK", 0x2C, "Code: $XX2C", {0x14, 0x2C}},
+    {"Play", 0x28, "Code: $XX28", {0x14, 0x28}},
+    {"Pause", 0x30, "Code: $XX30", {0x14, 0x30}},
+    {"Stop", 0x36, "Code: $XX36", {0x14, 0x36}},
+    {"Green", 0x2C, "Code: $XX2C", {0x14, 0x2C}},
+    {"Red", 0x2B, "Code: $XX2B", {0x14, 0x2B}},
+    {"Blue", 0x2E, "Code: $XX2E", {0x14, 0x2E}},
+    {"Yellow", 0x2D, "Code: $XX2D", {0x14, 0x2D}},
+    {"+", 0x18, "Code: $XX18", {0x14, 0x18}},
+    {"+", 0x16, "Code: $XX16", {0x14, 0x16}},
+    {"+", 0x1A, "Code: $XX1A", {0x14, 0x1A}},
+    {"-", 0x19, "Code: $XX19", {0x14, 0x19}},
+    {"-", 0x17, "Code: $XX17", {0x14, 0x17}},
+    {"-", 0x1B, "Code: $XX1B", {0x14, 0x1B}},
+    {"Mute", 0x0D, "Code: $XX0D", {0x14, 0x0D}},
+    {"DSP", 0x1D, "Code: $XX1D", {0x14, 0x1D}},
+    {"DVD", 0x14, "Code: $3F14", {0x14, 0x3F}},
+    {"Tuner", 0x11, "Code: $3F11", {0x11, 0x3F}},
+    {"TV", 0x00, "Code: $3F00", {0x00, 0x3F}},
+    {"Tape", 0x12, "Code: $3F12", {0x12, 0x3F}},
+    {"Light", 0x1E, "Code: $3F1E", {0x1E, 0x3F}},
+    {"Server", 0x07, "Code: $3F07", {0x07, 0x3F}},
+    {"Aux-2", 0x15, "Code: $3F15", {0x15, 0x3F}},
+    {"Aux-3", 0x16, "Code: $3F16", {0x16, 0x3F}},
+    {"Local", 0x13, "Code: $3F13", {0x13, 0x3F}},
+    {"Local-1", 0x1A, "Code: $3F1A", {0x1A, 0x3F}},
+    {"Local-2", 0x1B, "Code: $3F1B", {0x1B, 0x3F}},
+    {"Local-3", 0x1C, "Code: $3F1C", {0x1C, 0x3F}},
 };
 
-TEST_F(RemoteForm, EveryKeySendsItsPacketOnceAtThePress) {
+const Bytes kKeyPacketHead = {0x52, 0x50, 0x00, 0x04, 0x00, 0x01};
+
+TEST_F(RemoteForm, EveryKeySendsItsPacketOnceAtThePressAndShowsItsCode) {
+  form->show();
   const auto& buttons = form->KeyButtons();
   ASSERT_EQ(buttons.size(), std::size(kKeys));
   for (size_t i = 0; i < buttons.size(); ++i) {
     const TKey& key = kKeys[i];
     QPushButton* button = buttons[i];
-    EXPECT_EQ(button->text(), QString::fromLatin1(key.caption)) << i;
-    EXPECT_EQ(button->property("Tag").toInt(), key.code) << key.caption;
-    sent.clear();
+    SCOPED_TRACE(key.hint);
+    EXPECT_EQ(button->text(), QString::fromLatin1(key.caption));
+    EXPECT_EQ(button->property("Tag").toInt(), key.code);
+    EXPECT_EQ(button->toolTip(), QString::fromLatin1(key.hint));
+    sent.packets.clear();
     QTest::mousePress(button, Qt::LeftButton);
-    ASSERT_EQ(sent.size(), 1u) << key.caption;
-    const Bytes expected = key.source ? Bytes{0x52, 0x50, 0x00, 0x04, 0x00, 0x01, key.code, 0x3F}
-                                      : Bytes{0x52, 0x50, 0x00, 0x04, 0x00, 0x01, 0x14, key.code};
-    EXPECT_EQ(sent[0], expected) << key.caption;
+    Bytes expected = kKeyPacketHead;
+    expected.insert(expected.end(), std::begin(key.tail), std::end(key.tail));
+    EXPECT_EQ(sent.packets, std::vector<Bytes>{expected});
     QTest::mouseRelease(button, Qt::LeftButton);
-    EXPECT_EQ(sent.size(), 1u) << key.caption;
+    EXPECT_EQ(sent.packets.size(), 1u);
   }
-  // Any mouse button.
-  sent.clear();
-  QTest::mousePress(buttons[1], Qt::RightButton);
-  EXPECT_EQ(sent.size(), 1u);
-  // Holding does not repeat.
-  form->QLibTimerTimer();
-  EXPECT_EQ(sent.size(), 1u);
 }
 
-TEST_F(RemoteForm, HintsAndUnitWhenShown) {
+TEST_F(RemoteForm, AnyMouseButtonPressesAKeyAndHoldingDoesNotRepeat) {
+  QPushButton* tuner = form->KeyButtons()[42];
+  ASSERT_EQ(tuner->text(), QStringLiteral("Tuner"));
+  QTest::mousePress(tuner, Qt::RightButton);
+  form->QLibTimerTimer();
+  EXPECT_EQ(sent.packets, (std::vector<Bytes>{{0x52, 0x50, 0x00, 0x04, 0x00, 0x01, 0x11, 0x3F}}));
+}
+
+TEST_F(RemoteForm, UnitSelectorShowsTheFirstUnitWhenShown) {
+  UnitBox()->setCurrentIndex(1);
   form->show();
-  const auto& buttons = form->KeyButtons();
-  for (size_t i = 0; i < buttons.size(); ++i) {
-    const QString hint = QString::asprintf(kKeys[i].source ? "Code: $3F%02X" : "Code: $XX%02X", kKeys[i].code);
-    EXPECT_EQ(buttons[i]->toolTip(), hint) << kKeys[i].caption;
-  }
-  EXPECT_EQ(buttons[25]->toolTip(), QStringLiteral("Code: $XX2C"));  // OK
-  EXPECT_EQ(buttons[41]->toolTip(), QStringLiteral("Code: $3F14"));  // DVD
   EXPECT_EQ(UnitBox()->currentText(), QStringLiteral("Tavo CD Player"));
   EXPECT_EQ(UnitBox()->count(), 2);
+  EXPECT_EQ(UnitBox()->itemText(1), QStringLiteral("None"));
 }
 
 TEST_F(RemoteForm, LevelLabelsFollowEvent13) {
@@ -117,10 +150,9 @@ TEST_F(RemoteForm, LibraryInstance) {
   EXPECT_EQ(lib.Actions(), (Calls{{20, 0, 0, {}}}));
 
   lib.FirePacket({0x7F, 0xFF, 0x34});
-  EXPECT_EQ(sent, (std::vector<Bytes>{{0x7F, 0xFF, 0x34}}));
-  Bytes packet = {0xFF, 0x10, 0x83, 0x01, 0x00, 0x00, 0x6C};
-  form->ReceivePacket(packet.data(), static_cast<int>(packet.size()), 0.1);
-  EXPECT_EQ(lib.packets, (std::vector<Bytes>{packet}));
+  EXPECT_EQ(sent.packets, (std::vector<Bytes>{{0x7F, 0xFF, 0x34}}));
+  Receive({0xFF, 0x10, 0x83, 0x01, 0x00, 0x00});
+  EXPECT_EQ(lib.packets, (std::vector<Bytes>{probar::test::WithCheck({0xFF, 0x10, 0x83, 0x01, 0x00, 0x00})}));
   form.reset();
   EXPECT_EQ(lib.closes, 1);
 }
@@ -156,9 +188,9 @@ namespace {
 
 TEST(EmulatorPanels, CreatedByTypeNameWithTheLibraryItself) {
   for (const char* type : {"TDisplayForm", "TRemoteForm", "TSceneForm"}) {
-    std::vector<Bytes> sent;
-    std::unique_ptr<probar::TQProbarForm> panel(probar::PanelFactory().Create(
-        QString::fromLatin1(type), nullptr, [&sent](const uint8_t* b, int n) { sent.emplace_back(b, b + n); }));
+    probar::test::TSent sent;
+    std::unique_ptr<probar::TQProbarForm> panel(
+        probar::PanelFactory().Create(QString::fromLatin1(type), nullptr, sent.Callback()));
     ASSERT_NE(panel, nullptr) << type;
     EXPECT_EQ(panel->TypeName(), QString::fromLatin1(type));
     EXPECT_TRUE(panel->HasFixedBorder()) << type;
@@ -166,7 +198,7 @@ TEST(EmulatorPanels, CreatedByTypeNameWithTheLibraryItself) {
     // their first tick.
     if (auto* remote = qobject_cast<TRemoteForm*>(panel.get())) remote->QLibTimerTimer();
     if (auto* scene = qobject_cast<probar::TSceneForm*>(panel.get())) scene->QLibTimerTimer();
-    EXPECT_EQ(sent, (std::vector<Bytes>{{0x7F, 0xFF, 0x34}})) << type;
+    EXPECT_EQ(sent.packets, (std::vector<Bytes>{{0x7F, 0xFF, 0x34}})) << type;
   }
 }
 

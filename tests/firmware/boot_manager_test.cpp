@@ -132,6 +132,7 @@ TEST_F(TManagerFixture, OnlyVersionTextsOfThePlayerFamilyAddRows) {
 
 TEST_F(TManagerFixture, ResolvesFileAndUpdateWordByKind) {
   WriteFirmware("K12-4.a90", {"K12+4 1.05", "K12*4 0.90"});
+  WriteFirmware("K30-2.a90", {"K30-2 2.00"});
   WriteFirmware("m3AB-C.a90", {"3AB-C 2.00"});
   struct TCase {
     std::string device;
@@ -144,27 +145,20 @@ TEST_F(TManagerFixture, ResolvesFileAndUpdateWordByKind) {
       {"K12-4 1.00", "K12-4.a90", firmware.File("K12-4.a90"), "NO "},  // no text of its own: the path
       {"K99+9 1.00", "Unknown", "File Not Found", ""},
       {"K12", "Unknown", "File Not Found", ""},  // too short to name a file
+      // Devices of the second kind go to the programmer application when older than their file.
+      {"K30-2 1.00", "K30-2.a90", "K30-2 2.00", "PROG"},
+      {"K30-2 2.00", "K30-2.a90", "K30-2 2.00", "NO "},
+      {"3AB-C 1.00", "m3AB-C.a90", "3AB-C 2.00", "PROG"},  // an identifier that begins with a digit
   };
   uint8_t slot = 1;
   for (const TCase& c : cases) {
     manager.ButtonScanClick();
-    Reply(slot++, c.device);
+    manager.AddVersionRow(slot++, c.device);
     ASSERT_EQ(manager.ResolveNextRow(), 1);
     EXPECT_EQ(manager.Cell(1, M::kColFile), c.file) << c.device;
     EXPECT_EQ(manager.Cell(1, M::kColFileVersion), c.fileVersion) << c.device;
     EXPECT_EQ(manager.Cell(1, M::kColUpdate), c.update) << c.device;
   }
-}
-
-TEST_F(TManagerFixture, SecondKindDevicesGetProg) {
-  WriteFirmware("K30-2.a90", {"K30-2 2.00"});
-  WriteFirmware("m3AB-C.a90", {"3AB-C 2.00"});
-  Listed(1, "K30-2 1.00");
-  Listed(2, "K30-2 2.00");
-  manager.AddVersionRow(3, "3AB-C 1.00");  // identifiers that begin with a digit
-  ResolveAll();
-  EXPECT_EQ(Column(M::kColFile), (Strings{"K30-2.a90", "K30-2.a90", "m3AB-C.a90"}));
-  EXPECT_EQ(Column(M::kColUpdate), (Strings{"PROG", "NO ", "PROG"}));
 }
 
 TEST_F(TManagerFixture, FileNamesMatchWithoutRegardToCase) {
@@ -328,15 +322,13 @@ TEST_F(TManagerFixture, StatusFollowsTheDeviceAcrossARescan) {
   EXPECT_EQ(Column(M::kColUpdate), (Strings{"", "BUSY"}));
 }
 
-TEST_F(TManagerFixture, ParseSlotReadsDollarHexAndDecimal) {
-  EXPECT_EQ(M::ParseSlot("$05"), 5);
-  EXPECT_EQ(M::ParseSlot("$FF"), 255);
-  EXPECT_EQ(M::ParseSlot("$ff"), 255);
-  EXPECT_EQ(M::ParseSlot("17"), 17);
-  EXPECT_EQ(M::ParseSlot("$"), 0);
-  EXPECT_EQ(M::ParseSlot("$G1"), 0);
-  EXPECT_EQ(M::ParseSlot("Slot"), 0);
-  EXPECT_EQ(M::ParseSlot(""), 0);
+TEST(BootManagerSlot, ParseSlotReadsDollarHexAndDecimal) {
+  const struct {
+    const char* text;
+    int slot;
+  } cases[] = {{"$05", 5}, {"$FF", 255}, {"$ff", 255}, {"$1A", 26}, {"17", 17},
+               {"$", 0},   {"$G1", 0},   {"Slot", 0},  {"", 0}};
+  for (const auto& c : cases) EXPECT_EQ(M::ParseSlot(c.text), c.slot) << c.text;
 }
 
 TEST_F(TManagerFixture, RowColoursFollowTheUpdateWordAndSelection) {
@@ -346,15 +338,21 @@ TEST_F(TManagerFixture, RowColoursFollowTheUpdateWordAndSelection) {
   Listed(3, "K99+9 1.00");      // empty
   manager.AddVersionRow(4, "K12-4 1.00");  // PROG
   ResolveAll();
-  EXPECT_EQ(manager.RowColor(0), kHeadingGray);
-  EXPECT_EQ(manager.RowColor(1), kLime);
-  EXPECT_EQ(manager.RowColor(2), kGray);
-  EXPECT_EQ(manager.RowColor(3), kGray);
-  EXPECT_EQ(manager.RowColor(4), kMoneyGreen);
-  manager.SelectRow(1);
-  EXPECT_EQ(manager.RowColor(1), kWhite);
+  const struct {
+    int selected;
+    std::vector<TColor> rows;
+  } cases[] = {
+      {0, {kHeadingGray, kLime, kGray, kGray, kMoneyGreen}},  // the headings stay gray when selected
+      {1, {kHeadingGray, kWhite, kGray, kGray, kMoneyGreen}},
+      {4, {kHeadingGray, kLime, kGray, kGray, kWhite}},
+  };
+  for (const auto& c : cases) {
+    manager.SelectRow(c.selected);
+    std::vector<TColor> rows;
+    for (int row = 0; row < manager.RowCount(); ++row) rows.push_back(manager.RowColor(row));
+    EXPECT_EQ(rows, c.rows) << "selected " << c.selected;
+  }
   manager.SelectRow(0);
-  EXPECT_EQ(manager.RowColor(0), kHeadingGray);
 
   // Status words land in the row of the device being downloaded (row 3 has no file).
   manager.UpdateRow(3);
@@ -392,7 +390,7 @@ TEST_F(TManagerFixture, DrawCellPaintsTextAndProgressBar) {
   struct TBar {
     int percent;
     int greenRight;  // 0: no green
-  } bars[] = {{0, 0}, {50, 483 + (120 * 50) / 100}, {99, 483 + (120 * 99) / 100}};
+  } bars[] = {{0, 0}, {50, 543}, {99, 601}};
   for (const TBar& bar : bars) {
     manager.BootStatus(TBootLoader::lsProgram, bar.percent);
     canvas = {};

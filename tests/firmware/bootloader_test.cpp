@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <cctype>
+#include <map>
 
 #include "firmware/bootloader.h"
 #include "firmware/hex_image.h"
@@ -112,42 +113,71 @@ TEST_F(TEngineFixture, UnreadableImageEndsADownloadThatStillRuns) {
   EXPECT_EQ(sent.size(), before);
 }
 
-TEST_F(TEngineFixture, SilentDeviceGetsElevenGeometryRequests) {
-  engine.Start(WriteImage(DataRun(0, 16)), 1);
-  EXPECT_EQ(reports.back(), std::make_pair(TBootLoader::lsConnect, 0));
-  EXPECT_TRUE(sent.empty());  // the first request waits for the tick
-  for (int tick = 1; tick <= 10; ++tick) {
+// A request that gets no answer is repeated at every tick; the tick that finds no retry left
+// enters lsError right after sending it, and nothing is sent afterwards.
+struct TRetryCase {
+  const char* stage;
+  void (*bringTo)(TEngineFixture&);  // leaves the stage's first sends in sent
+  Packet request;
+  size_t sentBeforeTheTicks;
+  int ticksUntilError;
+};
+
+void PrintTo(const TRetryCase& c, std::ostream* os) { *os << c.stage; }
+
+struct TEngineRetry : TEngineFixture, ::testing::WithParamInterface<TRetryCase> {};
+
+TEST_P(TEngineRetry, UnansweredRequestIsSentElevenTimesThenTheDownloadFails) {
+  const TRetryCase& c = GetParam();
+  c.bringTo(*this);
+  const TBootLoader::TState stage = engine.State();
+  EXPECT_EQ(reports.back(), std::make_pair(stage, 0));
+  EXPECT_EQ(sent.size(), c.sentBeforeTheTicks);
+  for (int tick = 1; tick < c.ticksUntilError; ++tick) {
     engine.Tick();
-    EXPECT_EQ(engine.State(), TBootLoader::lsConnect) << tick;
+    ASSERT_EQ(engine.State(), stage) << tick;
   }
   engine.Tick();
   EXPECT_EQ(engine.State(), TBootLoader::lsError);
   EXPECT_EQ(reports.back(), std::make_pair(TBootLoader::lsError, 0));
   engine.Tick();
-  ASSERT_EQ(sent.size(), 11u);
-  for (const Packet& p : sent) EXPECT_EQ(p, kGeometryRequest);
+  EXPECT_EQ(sent, std::vector<Packet>(11, c.request));
 }
 
-TEST_F(TEngineFixture, UnacknowledgedChunkIsSentElevenTimes) {
-  StartWith(DataRun(0, 64));
-  sent.clear();
-  Geometry(128, 8);
-  ASSERT_EQ(sent.size(), 1u);  // the first chunk goes out with the reply
-  for (int tick = 1; tick <= 10; ++tick) engine.Tick();
-  EXPECT_EQ(engine.State(), TBootLoader::lsError);
-  engine.Tick();
-  ASSERT_EQ(sent.size(), 11u);
-  for (const Packet& p : sent) EXPECT_EQ(ChunkAddress(p), 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Stages, TEngineRetry,
+    ::testing::Values(
+        TRetryCase{"connect",
+                   [](TEngineFixture& f) { f.engine.Start(f.WriteImage(DataRun(0, 16)), 1); },
+                   kGeometryRequest, 0, 11},
+        // The first chunk goes out with the geometry reply and counts as the first try.
+        TRetryCase{"program",
+                   [](TEngineFixture& f) {
+                     f.StartWith(DataRun(0, 64));
+                     f.sent.clear();
+                     f.Geometry(128, 8);
+                   },
+                   Packet{0x55, 0xC2, 0x00, 0x12, 0x00, 0x00, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                          0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x20},
+                   1, 10},
+        TRetryCase{"verify",
+                   [](TEngineFixture& f) {
+                     f.StartWith(DataRun(0, 16));
+                     f.Geometry(128, 8);
+                     f.Ack(0);
+                     f.sent.clear();
+                   },
+                   kVersionQuery, 0, 11}),
+    [](const ::testing::TestParamInfo<TRetryCase>& info) { return std::string(info.param.stage); });
 
 TEST_F(TEngineFixture, GeometryZeroMeansBlocksOf128AndCount256) {
   StartWith(DataRun(0, 32768, 0));
   Geometry(0, 0);
   EXPECT_EQ(engine.AreaSize(), 32768);
   EXPECT_EQ(engine.BlockSize(), 128);
-  const uint16_t crc = Crc16Xmodem(engine.Image(), 32766);
-  EXPECT_EQ(engine.Image()[32766], crc & 0xFF);
-  EXPECT_EQ(engine.Image()[32767], crc >> 8);
+  // CRC-16/XMODEM of bytes 0 to 32765, low byte first.
+  EXPECT_EQ(engine.Image()[32766], 0x0D);
+  EXPECT_EQ(engine.Image()[32767], 0xE8);
 }
 
 TEST_F(TEngineFixture, ChunkCarriesAddressHighByteFirstAndSixteenImageBytes) {
@@ -166,59 +196,83 @@ TEST_F(TEngineFixture, ChunkCarriesAddressHighByteFirstAndSixteenImageBytes) {
   EXPECT_EQ(sent.back()[4], 0x01);
 }
 
-TEST_F(TEngineFixture, ImageLargerThanAreaIsCutAtTheArea) {
-  StartWith(DataRun(0, 4096));
-  Geometry(128, 8);
-  EXPECT_EQ(engine.ImageEnd(), 1024);
-  const std::vector<int> addresses = AcknowledgeAll();
-  ASSERT_EQ(addresses.size(), 64u);
-  EXPECT_EQ(addresses.back(), 1008);
-  EXPECT_EQ(engine.State(), TBootLoader::lsVerify);
-}
+// Which chunks a download sends: up to the image end or the area, whichever is lower, skipping
+// the rest of each erased block after its first chunk.
+struct TDownloadCase {
+  const char* what;
+  std::map<int, uint8_t> image;
+  uint8_t blockSize, blockCount;
+  int imageEnd;
+  std::vector<int> addresses;
+  std::vector<int> percents;  // reported after each chunk that follows another
+};
 
-TEST_F(TEngineFixture, ImageSmallerThanAreaEndsAtTheImageEnd) {
-  StartWith(DataRun(0, 100));
-  Geometry(128, 8);
-  const std::vector<int> addresses = AcknowledgeAll();
-  EXPECT_EQ(addresses, (std::vector<int>{0, 16, 32, 48, 64, 80, 96}));
-  EXPECT_EQ(engine.State(), TBootLoader::lsVerify);
-  // The last chunk carries whatever lies beyond the image end.
-  const Packet& last = sent.back();
-  EXPECT_EQ(last[6 + 3], static_cast<uint8_t>(0x11 + 99));
-  EXPECT_EQ(last[6 + 4], 0xFF);
-}
-
-TEST_F(TEngineFixture, ErasedBlocksAreSkippedAfterTheirFirstChunk) {
+TDownloadCase ErasedBlocks() {
   std::map<int, uint8_t> bytes = DataRun(0, 128);
   bytes[1022] = 0;  // placeholders for the CRC; they make the image end the area size
   bytes[1023] = 0;
-  StartWith(bytes);
-  reports.clear();
-  Geometry(128, 8);
-  const std::vector<int> addresses = AcknowledgeAll();
-  std::vector<int> expected;
-  for (int a = 0; a < 128; a += 16) expected.push_back(a);
-  for (int a = 128; a < 896; a += 128) expected.push_back(a);
-  for (int a = 896; a < 1024; a += 16) expected.push_back(a);
-  EXPECT_EQ(addresses, expected);
-  // The CRC bytes travel in the last chunk.
-  const uint16_t crc = Crc16Xmodem(engine.Image(), 1022);
-  const Packet& last = sent.back();
-  EXPECT_EQ(ChunkAddress(last), 1008);
-  EXPECT_EQ(last[6 + 14], crc & 0xFF);
-  EXPECT_EQ(last[6 + 15], crc >> 8);
+  return {"erased blocks",
+          bytes,
+          128,
+          8,
+          1024,
+          {0, 16, 32, 48, 64, 80, 96, 112, 128, 256, 384, 512, 640, 768, 896, 912, 928, 944, 960, 976, 992, 1008},
+          {0, 1, 3, 4, 6, 7, 9, 10, 12, 25, 37, 50, 62, 75, 87, 89, 90, 92, 93, 95, 96}};
+}
 
-  // Percent from the acknowledged address, reported after each chunk that follows another.
-  ASSERT_EQ(reports.front(), std::make_pair(TBootLoader::lsProgram, 0));
+void PrintTo(const TDownloadCase& c, std::ostream* os) { *os << c.what; }
+
+struct TEngineDownload : TEngineFixture, ::testing::WithParamInterface<TDownloadCase> {};
+
+TEST_P(TEngineDownload, SendsTheChunksOfTheImageInsideTheArea) {
+  const TDownloadCase& c = GetParam();
+  StartWith(c.image);
+  reports.clear();
+  Geometry(c.blockSize, c.blockCount);
+  EXPECT_EQ(engine.ImageEnd(), c.imageEnd);
+  EXPECT_EQ(AcknowledgeAll(), c.addresses);
+  EXPECT_EQ(engine.State(), TBootLoader::lsVerify);
   std::vector<int> percents;
   for (size_t i = 1; i + 1 < reports.size(); ++i) {
     EXPECT_EQ(reports[i].first, TBootLoader::lsProgram);
     percents.push_back(reports[i].second);
   }
-  ASSERT_EQ(percents.size(), expected.size() - 1);
-  for (size_t i = 0; i < percents.size(); ++i)
-    EXPECT_EQ(percents[i], static_cast<int>((100.0 / 1024) * expected[i])) << i;
+  EXPECT_EQ(percents, c.percents);
+  EXPECT_EQ(reports.front(), std::make_pair(TBootLoader::lsProgram, 0));
   EXPECT_EQ(reports.back(), std::make_pair(TBootLoader::lsVerify, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, TEngineDownload,
+    ::testing::Values(TDownloadCase{"larger than the area", DataRun(0, 100), 16, 4, 64, {0, 16, 32, 48}, {0, 25, 50}},
+                      TDownloadCase{"smaller than the area", DataRun(0, 100), 128, 8, 100,
+                                    {0, 16, 32, 48, 64, 80, 96}, {0, 1, 3, 4, 6, 7}},
+                      ErasedBlocks()),
+    [](const ::testing::TestParamInfo<TDownloadCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST_F(TEngineFixture, LastChunkCarriesWhatLiesBeyondTheImageEnd) {
+  StartWith(DataRun(0, 100));
+  Geometry(128, 8);
+  AcknowledgeAll();
+  const Packet& last = sent.back();
+  ASSERT_EQ(ChunkAddress(last), 96);
+  EXPECT_EQ(last[6 + 3], 0x11 + 99);
+  EXPECT_EQ(last[6 + 4], 0xFF);
+}
+
+TEST_F(TEngineFixture, CrcTravelsInTheLastChunkOfTheArea) {
+  StartWith(ErasedBlocks().image);
+  Geometry(128, 8);
+  AcknowledgeAll();
+  // CRC-16/XMODEM of bytes 0 to 1021, low byte first.
+  const Packet& last = sent.back();
+  ASSERT_EQ(ChunkAddress(last), 1008);
+  EXPECT_EQ(last[6 + 14], 0xC6);
+  EXPECT_EQ(last[6 + 15], 0xD5);
 }
 
 TEST_F(TEngineFixture, AcknowledgementOfAnotherAddressIsIgnored) {
@@ -266,14 +320,20 @@ TEST_F(TEngineFixture, VersionCheckAcceptsOnlyTheApplicationOfTheStartedSlot) {
   engine.Tick();
   EXPECT_EQ(sent.back(), kVersionQuery);
 
-  VersionReply(0x05, "K12*4 0.90");  // the boot loader still answers
-  EXPECT_EQ(engine.State(), TBootLoader::lsVerify);
-  VersionReply(0x01, "K12+4 1.00");  // another device
-  EXPECT_EQ(engine.State(), TBootLoader::lsVerify);
-  Receive({0x56, 0x05, 0x10, 0x02, 'K'});  // too short for the kind character
-  EXPECT_EQ(engine.State(), TBootLoader::lsVerify);
-  Receive({0x56, 0x05, 0x00, 0x0B, 'K', '1', '2', '+', '4'});  // not a reply (byte 2)
-  EXPECT_EQ(engine.State(), TBootLoader::lsVerify);
+  const struct {
+    const char* what;
+    Packet packet;
+  } notYet[] = {
+      {"the boot loader still answers", {0x56, 0x05, 0x10, 0x0B, 'K', '1', '2', '*', '4', ' ', '0', '.', '9', '0', 0}},
+      {"another device", {0x56, 0x01, 0x10, 0x0B, 'K', '1', '2', '+', '4', ' ', '1', '.', '0', '0', 0}},
+      {"too short for the kind character", {0x56, 0x05, 0x10, 0x02, 'K'}},
+      {"not a reply (byte 2)", {0x56, 0x05, 0x00, 0x0B, 'K', '1', '2', '+', '4'}},
+      {"not a version packet (byte 0)", {0x57, 0x05, 0x10, 0x0B, 'K', '1', '2', '+', '4', 0}},
+  };
+  for (const auto& c : notYet) {
+    Receive(c.packet);
+    EXPECT_EQ(engine.State(), TBootLoader::lsVerify) << c.what;
+  }
   VersionReply(0x05, "K12+4 1.01");
   EXPECT_EQ(engine.State(), TBootLoader::lsDone);
   EXPECT_EQ(reports.back(), std::make_pair(TBootLoader::lsDone, 0));

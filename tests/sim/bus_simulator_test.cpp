@@ -350,26 +350,41 @@ TEST(BusSimulatorRoomBus, RoomTableOnRequest) {
   EXPECT_TRUE(h.received.empty());
 }
 
+// The sixteen counters of each block, in the order the simulator sends them: block 0 to 4, each
+// with overruns, overflows and CRC errors.
+std::vector<TBytes> CounterBlocks(const TSimHarness& h) {
+  std::vector<TBytes> counters;
+  const auto blocks = h.WithCommand(0x09);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const TBytes p = Payload(blocks[i]);
+    EXPECT_EQ(p.size(), 22u) << i;
+    if (p.size() != 22u) continue;
+    EXPECT_EQ(p[3], 0x0A) << i;
+    EXPECT_EQ(p[4], i / 3) << i;
+    EXPECT_EQ(p[5], i % 3) << i;
+    counters.emplace_back(p.begin() + 6, p.end());
+  }
+  return counters;
+}
+
 TEST(BusSimulatorRoomBus, ErrorCountersRefreshAndClear) {
   TSimHarness h;
   h.Send({0x7F, 0xFF, 0x09, 0x09});
-  auto blocks = h.WithCommand(0x09);
-  ASSERT_EQ(blocks.size(), 15u);
-  int nonZero = 0;
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    const TBytes p = Payload(blocks[i]);
-    ASSERT_EQ(p.size(), 22u);
-    EXPECT_EQ(p[3], 0x0A);
-    EXPECT_EQ(p[4], i / 3);
-    EXPECT_EQ(p[5], i % 3);
-    for (int k = 6; k < 22; ++k) nonZero += p[k] != 0;
-  }
-  EXPECT_GT(nonZero, 0);
+  // The installation starts with 3 overruns at slot 11, 7 overflows at slot 20 and one CRC
+  // error at slot 12.
+  const TBytes none(16, 0);
+  const TBytes overrunsAt11 = {0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const TBytes crcAt12 = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const TBytes overflowsAt20 = {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(CounterBlocks(h), (std::vector<TBytes>{none, none, none,                   // 00-0F
+                                                   overrunsAt11, none, crcAt12,        // 10-1F
+                                                   none, overflowsAt20, none,          // 20-2F
+                                                   none, none, none, none, none, none}));  // 30-4F
+
   h.Send({0x7F, 0xFF, 0x09, 0x0B});
   h.received.clear();
   h.Send({0x7F, 0xFF, 0x09, 0x09});
-  for (const auto& b : h.WithCommand(0x09))
-    for (size_t k = 6; k + 1 < b.size(); ++k) EXPECT_EQ(b[k], 0);
+  EXPECT_EQ(CounterBlocks(h), std::vector<TBytes>(15, none));
 }
 
 TEST(BusSimulatorRoomBus, Q310ScreenPacketsRebuildThePicture) {
