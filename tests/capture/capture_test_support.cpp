@@ -1,4 +1,5 @@
 #include "capture_test_support.h"
+#include "support/bus_packet.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -70,12 +71,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::vector<uint8_t> WithCheck(std::vector<uint8_t> bytes) {
-  uint8_t check = 0;
-  for (uint8_t b : bytes) check ^= b;
-  bytes.push_back(check);
-  return bytes;
-}
+std::vector<uint8_t> WithCheck(std::vector<uint8_t> bytes) { return probar::test::WithCheck(std::move(bytes)); }
 
 std::vector<uint32_t> BlockLengths(const std::vector<uint8_t>& image, bool* whole) {
   auto u32 = [&](size_t at) {
