@@ -1,5 +1,6 @@
 #include "platform/settings_store.h"
 
+#include <QFile>
 #include <stdexcept>
 
 namespace probar {
@@ -28,7 +29,8 @@ void TSettingsStore::WriteString(const QString& name, const QString& value) {
 void TSettingsStore::Flush() {
   settings_.sync();
   if (settings_.status() != QSettings::NoError)
-    throw std::runtime_error("The settings could not be stored.");
+    throw std::runtime_error("The settings could not be stored in \"" + QFile::encodeName(settings_.fileName()).toStdString() +
+                             "\".");
 }
 
 }  // namespace probar
