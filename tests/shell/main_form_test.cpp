@@ -577,17 +577,103 @@ TEST_F(MainFormTest, ConnectionSetupAndAboutBox) {
   EXPECT_EQ(shown, &com);
   EXPECT_TRUE(main.ConnectionStatus().isEmpty()) << "cancelled: no connection";
 
+  // Confirmed: the choice is stored and the connection opened, its state shown in the title.
+  QTcpServer peer;
+  ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+  const QString hostPort = QStringLiteral("127.0.0.1:%1").arg(peer.serverPort());
   answer = QDialog::Accepted;
   com.RadioBtnTCPMode()->setChecked(true);
   com.EditTCPHost()->setText(QStringLiteral("127.0.0.1"));
-  com.EditTCPPort()->setValue(1);
+  com.EditTCPPort()->setValue(peer.serverPort());
   main.SetupComPortExecute();
   EXPECT_EQ(TSettingsStore().ReadInteger(QStringLiteral("COM"), -1), 0) << "settings stored on OK";
-  EXPECT_FALSE(main.ConnectionStatus().isEmpty());
-  EXPECT_TRUE(main.windowTitle().endsWith(main.ConnectionStatus()));
+  EXPECT_EQ(TSettingsStore().ReadInteger(QStringLiteral("TCPPort"), -1), peer.serverPort());
+  EXPECT_EQ(main.windowTitle(), "VELTRA S-Probar -  - New File - TCP/IP: Connecting to " + hostPort);
+  ASSERT_TRUE(test::WaitUntil([&] { return main.ConnectionStatus() != "TCP/IP: Connecting to " + hostPort; }));
+  EXPECT_EQ(main.ConnectionStatus(), "TCP/IP: Connected to " + hostPort);
+  EXPECT_EQ(main.windowTitle(), "VELTRA S-Probar -  - New File - TCP/IP: Connected to " + hostPort);
+  EXPECT_TRUE(peer.hasPendingConnections() || peer.waitForNewConnection(5000));
+
+  // Cancelled: the stored choice comes back into the window, nothing is connected anew.
+  answer = QDialog::Rejected;
+  com.EditTCPPort()->setValue(5);
+  main.SetupComPortExecute();
+  EXPECT_EQ(com.EditTCPPort()->value(), peer.serverPort());
+  EXPECT_EQ(main.ConnectionStatus(), "TCP/IP: Connected to " + hostPort);
   com.CloseConnection();
-  com.RadioBtnCOMMode()->setChecked(true);
-  TSettingsStore().WriteInteger(QStringLiteral("COM"), 1);
+}
+
+TEST_F(MainFormTest, StoredConnectionSettingsSurviveASaveBeforeAnyLoad) {
+  {
+    TSettingsStore store;
+    store.WriteInteger(QStringLiteral("COM"), 0);
+    store.WriteInteger(QStringLiteral("COMPort"), -1);
+    store.WriteString(QStringLiteral("COMPortName"), QStringLiteral("/dev/pts/77"));
+    store.WriteString(QStringLiteral("TCPHost"), QStringLiteral("10.1.2.3"));
+    store.WriteInteger(QStringLiteral("TCPPort"), 4001);
+    store.Flush();
+  }
+  const auto expectStored = [](const char* when) {
+    const QSettings stored(QStringLiteral("VELTRA"), QStringLiteral("KDX-PROBAR"));
+    EXPECT_EQ(stored.value(QStringLiteral("COM")).toInt(), 0) << when;
+    EXPECT_EQ(stored.value(QStringLiteral("COMPortName")).toString(), "/dev/pts/77") << when;
+    EXPECT_EQ(stored.value(QStringLiteral("TCPHost")).toString(), "10.1.2.3") << when;
+    EXPECT_EQ(stored.value(QStringLiteral("TCPPort")).toInt(), 4001) << when;
+  };
+  // The program starts without a default workspace beside it: nothing is loaded.
+  TQComForm startCom;
+  TMainForm start(&startCom);
+  start.StartTimer().stop();
+  start.StartTimerTimer();
+  EXPECT_FALSE(QFile::exists(DefaultWorkspacePath()));
+  start.SetFileChooser([&](bool) { return TempFile(QStringLiteral("saved.ini")); });
+  start.MenuItem(QStringLiteral("FileSaveAsItem"))->trigger();
+  expectStored("after Save As");
+  start.show();
+  EXPECT_TRUE(start.close());
+  EXPECT_TRUE(QFile::exists(DefaultWorkspacePath()));
+  expectStored("after quitting");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(MainFormTest, SettingsThatCannotBeWrittenAreReported) {
+  const QString conf = QSettings(QStringLiteral("VELTRA"), QStringLiteral("KDX-PROBAR")).fileName();
+  {
+    TSettingsStore store;
+    store.WriteInteger(QStringLiteral("COM"), 1);
+    store.Flush();
+  }
+  ASSERT_TRUE(QFile::exists(conf));
+  // The folders stay open to an ordinary user: only the file is read-only.
+  const QString folder = QFileInfo(conf).absolutePath();
+  for (const QString& dir : {folder, QFileInfo(folder).absolutePath()})
+    ::chmod(QFile::encodeName(dir).constData(), 0755);
+  ::chmod(QFile::encodeName(conf).constData(), 0444);
+  const QString expected = "The settings could not be stored in \"" + conf + "\".";
+
+  const QString file = TempFile(QStringLiteral("settings.ini"));
+  main.SetFileChooser([&](bool) { return file; });
+  main.SetDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
+  {
+    TOrdinaryUser user;
+    main.MenuItem(QStringLiteral("FileSaveAsItem"))->trigger();
+    EXPECT_EQ(errors, QStringList{expected});
+    EXPECT_FALSE(QFile::exists(file)) << "the save ended before the workspace was written";
+
+    errors.clear();
+    main.MenuItem(QStringLiteral("SetupComPort"))->trigger();
+    EXPECT_EQ(errors, QStringList{expected});
+    EXPECT_TRUE(main.ConnectionStatus().isEmpty()) << "no connection after a failed set-up";
+  }
+
+  // Writable again: the next save goes through.
+  ::chmod(QFile::encodeName(conf).constData(), 0644);
+  errors.clear();
+  com.EditTCPPort()->setValue(4321);
+  main.MenuItem(QStringLiteral("FileSaveItem"))->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_EQ(QSettings(QStringLiteral("VELTRA"), QStringLiteral("KDX-PROBAR")).value(QStringLiteral("TCPPort")).toInt(), 4321);
 }
 
 TEST_F(MainFormTest, GridDotsFollowSnapToGrid) {
