@@ -1,30 +1,54 @@
 #include "base/ini_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace probar {
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
+}
+
+[[noreturn]] void ThrowReadError(const std::string& path, int err) {
+  throw std::runtime_error("Cannot open file \"" + path + "\". " + std::generic_category().message(err));
+}
+
+// The whole file as bytes; false when there is no file at path.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    ThrowReadError(path, errno);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
+  // A folder opens but fails its first read (EISDIR), as does a file on a failing disk (EIO).
+  int err = 0;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  ::close(fd);
+  if (err != 0) ThrowReadError(path, err);
+  return true;
 }
 
 }  // namespace
@@ -60,23 +84,22 @@ bool ParseIniInteger(std::string_view text, int& value) {
     if (negative ? result > 2147483648LL : result > 2147483647LL) return false;
     value = static_cast<int>(negative ? -result : result);
   } else {
-    // Hexadecimal numbers name the 32-bit pattern.
-    value = static_cast<int>(static_cast<uint32_t>(result));
-    if (negative) value = -value;
+    // Hexadecimal numbers name the 32-bit pattern, and a minus sign negates that pattern as a
+    // 32-bit integer: "-$80000000" stays -2147483648, "-$FFFFFFFF" is 1.
+    uint32_t bits = static_cast<uint32_t>(result);
+    if (negative) bits = 0u - bits;
+    value = static_cast<int>(bits);
   }
   return true;
 }
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::ostringstream text;
-  text << in.rdbuf();
-  LoadFromText(text.str());
+  std::string text;
+  if (ReadWholeFile(path_, text)) LoadFromText(text);
 }
 
 void TIniFile::LoadFromText(std::string_view text) {
-  sections_.clear();
+  Clear();
   // Editors on Windows may put a UTF-8 byte order mark in front of the first section.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Section* current = nullptr;
@@ -101,16 +124,11 @@ void TIniFile::LoadFromText(std::string_view text) {
     if (eq == std::string_view::npos) continue;
     const std::string_view key = Trim(line.substr(0, eq));
     if (key.empty()) continue;
-    // The value is kept as written: leading and trailing blanks belong to it.
-    const std::string_view value = line.substr(eq + 1);
-    bool found = false;
-    for (auto& e : current->entries) {
-      if (SameText(e.key, key)) {
-        found = true;
-        break;
-      }
-    }
-    if (!found) current->entries.push_back({std::string(key), std::string(value)});
+    // The value is kept as written: leading and trailing blanks belong to it. Of a key written
+    // twice, the first value counts.
+    bool added = false;
+    Entry& entry = current->EntryFor(key, added);
+    if (added) entry.value.assign(line.substr(eq + 1));
   }
 }
 
@@ -131,25 +149,39 @@ std::string TIniFile::ToText() const {
   return out;
 }
 
+TIniFile::Entry* TIniFile::Section::Find(std::string_view key) {
+  const size_t i = keys.Find(key, [this](size_t n) { return std::string_view(entries[n].key); });
+  return i == TNameIndex::kNotFound ? nullptr : &entries[i];
+}
+
+const TIniFile::Entry* TIniFile::Section::Find(std::string_view key) const {
+  return const_cast<Section*>(this)->Find(key);
+}
+
+TIniFile::Entry& TIniFile::Section::EntryFor(std::string_view key, bool& added) {
+  added = false;
+  if (Entry* e = Find(key)) return *e;
+  added = true;
+  entries.push_back({std::string(key), std::string()});
+  keys.Add(entries.size() - 1, [this](size_t n) { return std::string_view(entries[n].key); });
+  return entries.back();
+}
+
 const TIniFile::Section* TIniFile::FindSection(std::string_view name) const {
-  for (const auto& s : sections_)
-    if (SameText(s.name, name)) return &s;
-  return nullptr;
+  const size_t i = sectionIndex_.Find(name, [this](size_t n) { return std::string_view(sections_[n].name); });
+  return i == TNameIndex::kNotFound ? nullptr : &sections_[i];
 }
 
 TIniFile::Section& TIniFile::SectionFor(std::string_view name) {
-  for (auto& s : sections_)
-    if (SameText(s.name, name)) return s;
-  sections_.push_back({std::string(name), {}});
+  if (const Section* s = FindSection(name)) return const_cast<Section&>(*s);
+  sections_.push_back({std::string(name), {}, {}});
+  sectionIndex_.Add(sections_.size() - 1, [this](size_t n) { return std::string_view(sections_[n].name); });
   return sections_.back();
 }
 
 const TIniFile::Entry* TIniFile::FindEntry(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
-  if (!s) return nullptr;
-  for (const auto& e : s->entries)
-    if (SameText(e.key, key)) return &e;
-  return nullptr;
+  return s ? s->Find(key) : nullptr;
 }
 
 bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
@@ -176,14 +208,8 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  Section& s = SectionFor(section);
-  for (auto& e : s.entries) {
-    if (SameText(e.key, key)) {
-      e.value = std::string(value);
-      return;
-    }
-  }
-  s.entries.push_back({std::string(key), std::string(value)});
+  bool added = false;
+  SectionFor(section).EntryFor(key, added).value.assign(value);
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -195,18 +221,20 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-  for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-    if (SameText(it->name, section)) {
-      sections_.erase(it);
-      return;
-    }
-  }
+  const Section* s = FindSection(section);
+  if (!s) return;
+  sections_.erase(sections_.begin() + (s - sections_.data()));
+  sectionIndex_.Rebuild(sections_.size(), [this](size_t n) { return std::string_view(sections_[n].name); });
 }
 
-void TIniFile::Clear() { sections_.clear(); }
+void TIniFile::Clear() {
+  sections_.clear();
+  sectionIndex_.Clear();
+}
 
 std::vector<std::string> TIniFile::SectionNames() const {
   std::vector<std::string> names;
+  names.reserve(sections_.size());
   for (const auto& s : sections_) names.push_back(s.name);
   return names;
 }

@@ -4,15 +4,21 @@
 #include <string_view>
 #include <vector>
 
+#include "base/name_index.h"
+
 namespace probar {
 
 // An INI text file held in memory: workspace and equalizer files. Sections and keys are
-// compared without regard to letter case; values are kept as text exactly as written
-// (Latin-1 bytes). Reads files with LF or CRLF line ends; writes LF.
+// compared without regard to letter case and kept in the order they were first written;
+// values are kept as text exactly as written (Latin-1 bytes). Reads files with LF or CRLF line
+// ends; writes LF. Finding a section or a key takes the same time however many there are, so
+// reading a file takes time in proportion to its length.
 class TIniFile {
  public:
   TIniFile() = default;
-  // Reads the file at path; a missing file reads as empty. Remembers the path for UpdateFile.
+  // Reads the file at path; a missing file reads as empty. A file that exists but cannot be
+  // read (no permission, a folder, a read error) throws std::runtime_error with a message for
+  // the user. Remembers the path for UpdateFile.
   explicit TIniFile(std::string path);
 
   const std::string& FileName() const { return path_; }
@@ -55,6 +61,11 @@ class TIniFile {
   struct Section {
     std::string name;
     std::vector<Entry> entries;
+    TNameIndex keys;
+    Entry* Find(std::string_view key);
+    const Entry* Find(std::string_view key) const;
+    // The entry of key, added with an empty value when there is none.
+    Entry& EntryFor(std::string_view key, bool& added);
   };
   const Section* FindSection(std::string_view name) const;
   Section& SectionFor(std::string_view name);
@@ -62,6 +73,7 @@ class TIniFile {
 
   std::string path_;
   std::vector<Section> sections_;
+  TNameIndex sectionIndex_;
 };
 
 // Parses a whole number the way the workspace files write them; false when it is not one.

@@ -5,6 +5,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "firmware/ui/about_box.h"
 #include "firmware_test_util.h"
@@ -41,12 +45,15 @@ TEST(AboutBox, ShapeAndVersionLine) {
   EXPECT_EQ(box.OKButton()->text(), QStringLiteral("OK"));
 
   box.show();
+  // The four numbers come from the build; the words and marks around them are fixed.
+  const QRegularExpressionMatch version =
+      QRegularExpression(QStringLiteral("^Version (\\d+)\\.(\\d+)\\.(\\d+), Build (\\d+)$")).match(box.VersionLabel()->text());
+  ASSERT_TRUE(version.hasMatch()) << box.VersionLabel()->text().toStdString();
   const TVersionInfo v = ProgramVersion();
-  EXPECT_EQ(box.VersionLabel()->text(),
-            QStringLiteral("Version %1.%2.%3, Build %4").arg(v.major).arg(v.minor).arg(v.release).arg(v.build));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Version \\d+\\.\\d+\\.\\d+, Build \\d+$"))
-                  .match(box.VersionLabel()->text())
-                  .hasMatch());
+  EXPECT_EQ(version.captured(1).toInt(), v.major);
+  EXPECT_EQ(version.captured(2).toInt(), v.minor);
+  EXPECT_EQ(version.captured(3).toInt(), v.release);
+  EXPECT_EQ(version.captured(4).toInt(), v.build);
   EXPECT_TRUE(box.Memo()->toPlainText().isEmpty());  // no firmware folder
   EXPECT_EQ(box.focusWidget(), box.OKButton());
 
@@ -79,14 +86,37 @@ TEST(AboutBox, ReportsEveryImageFileAnewAtEachShowing) {
             QStringLiteral("File not found"));
 }
 
-TEST(AboutBox, DoubleClickShowsTheCreditLine) {
+TEST(AboutBox, LongReportLinesWrapWithoutAHorizontalScrollBar) {
+  test::TTempExecutableDir exeDir;
+  QDir().mkpath(FirmwareDir());
+  // Application and boot loader texts of full length: the line is wider than the memo.
+  WriteImage(QStringLiteral("K12-4.a90"), {{0x100, "K12+4 1.05 2024-06-30 rel"}, {0x800, "K12*4 0.90 2023-01-15 boot"}});
+  TAboutBox box;
+  box.show();
+  const QString line = QStringLiteral("App: K12+4 1.05 2024-06-30 rel  Boot: K12*4 0.90 2023-01-15 boot");
+  EXPECT_EQ(box.Memo()->toPlainText(), line);
+  ASSERT_GT(box.Memo()->fontMetrics().horizontalAdvance(line), box.Memo()->viewport()->width());
+  EXPECT_FALSE(box.Memo()->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(box.Memo()->horizontalScrollBar()->maximum(), 0) << "nothing of the line lies beyond the right edge";
+  EXPECT_TRUE(box.Memo()->verticalScrollBar()->isVisible());
+  // The one report line takes more than one row in the memo.
+  const QTextBlock block = box.Memo()->document()->firstBlock();
+  ASSERT_NE(block.layout(), nullptr);
+  EXPECT_GE(block.layout()->lineCount(), 2);
+}
+
+TEST(AboutBox, DoubleClickOnTheBoxShowsTheCreditLine) {
   test::TTempExecutableDir exeDir;
   TAboutBox box;
   QStringList shown;
   box.SetCreditHandler([&](const QString& text) { shown << text; });
-  box.FormDblClick();
-  ASSERT_EQ(shown.size(), 1);
-  EXPECT_FALSE(shown[0].isEmpty());
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  // Between the version line and the memo nothing but the box itself.
+  const QPoint freeArea(box.width() / 2, 60);
+  ASSERT_EQ(box.childAt(freeArea), nullptr);
+  QTest::mouseDClick(&box, Qt::LeftButton, {}, freeArea);
+  EXPECT_EQ(shown, QStringList{QStringLiteral("Veltra CD-Probar was written by the Veltra service software team.")});
 }
 
 }  // namespace

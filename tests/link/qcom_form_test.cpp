@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <termios.h>
 #include <vector>
 
@@ -130,46 +131,103 @@ TEST_F(LinkFixture, UnopenablePortReportsTheDoubleBlankName) {
   EXPECT_TRUE(packets.empty()) << "nothing is echoed without a link";
 }
 
-TEST_F(LinkFixture, TcpConnectsReceivesAndReconnectsOnKeepAliveExpiry) {
+// A listening peer on 127.0.0.1 that keeps every connection made to it, and can send "!" on
+// the newest one at a steady pace.
+struct TcpPeer {
   QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  const int port = server.serverPort();
-  com.ConnectTcp(QStringLiteral("127.0.0.1"), port);
-  EXPECT_EQ(statuses.last(), QString("TCP/IP: Connecting to 127.0.0.1:%1").arg(port));
-  ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
-  QTcpSocket* peer = server.nextPendingConnection();
+  std::vector<QTcpSocket*> connections;
+  QTimer alive;
+  int aliveSent = 0;
+
+  TcpPeer() {
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* s = server.nextPendingConnection()) connections.push_back(s);
+    });
+    alive.setInterval(kAliveEveryMs);
+    QObject::connect(&alive, &QTimer::timeout, [this] {
+      if (!connections.empty() && connections.back()->state() == QAbstractSocket::ConnectedState) {
+        connections.back()->write("!");
+        ++aliveSent;
+      }
+    });
+  }
+  int Port() const { return server.serverPort(); }
+  static constexpr int kAliveEveryMs = 50;
+};
+
+// The keep-alive interval under test, shortened from 3000 ms.
+constexpr int kKeepAliveMs = 300;
+
+TEST_F(LinkFixture, TcpConnectsSendsAndReceivesWithoutEcho) {
+  TcpPeer peer;
+  com.ConnectTcp(QStringLiteral("127.0.0.1"), peer.Port());
+  EXPECT_EQ(statuses.last(), QString("TCP/IP: Connecting to 127.0.0.1:%1").arg(peer.Port()));
   ASSERT_TRUE(WaitUntil([&] { return statuses.last().startsWith("TCP/IP: Connected"); }));
-  EXPECT_EQ(statuses.last(), QString("TCP/IP: Connected to 127.0.0.1:%1").arg(port));
-  EXPECT_TRUE((com.TimerKeepAlife() && com.TimerKeepAlife()->isActive()));
+  EXPECT_EQ(statuses.last(), QString("TCP/IP: Connected to 127.0.0.1:%1").arg(peer.Port()));
+  ASSERT_EQ(peer.connections.size(), 1u);
+  QTcpSocket* socket = peer.connections[0];
+  EXPECT_FALSE(com.IsEchoing());
 
   // Frames go out on the socket, with no echo.
   Send({0x7F, 0xFF, 0x09, 0x09});
-  ASSERT_TRUE(WaitUntil([&] { return peer->bytesAvailable() >= 13; }));
-  EXPECT_EQ(peer->readAll().toStdString(), Frame({0x7F, 0xFF, 0x09, 0x09}));
+  ASSERT_TRUE(WaitUntil([&] { return socket->bytesAvailable() >= 13; }));
+  EXPECT_EQ(socket->readAll().toStdString(), Frame({0x7F, 0xFF, 0x09, 0x09}));
   EXPECT_TRUE(packets.empty());
 
-  peer->write("!\x02" "AA BB 11\x03");
+  socket->write("!\x02" "AA BB 11\x03");
   ASSERT_TRUE(WaitUntil([&] { return !packets.empty(); }));
   EXPECT_EQ(packets[0].bytes, (std::vector<uint8_t>{0xAA, 0xBB, 0x11}));
-
-  // Without "!" the keep-alive timer expires and a new connection is made.
-  com.TimerKeepAlifeTimer();
-  ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
-  EXPECT_TRUE(statuses.contains(QString("TCP/IP: Connecting to 127.0.0.1:%1").arg(port)));
 }
 
-TEST_F(LinkFixture, RefusedTcpConnectIsAnError) {
+TEST_F(LinkFixture, TcpPeerSendingAliveKeepsItsConnectionAndSilenceBringsOneNewOne) {
+  TcpPeer peer;
+  com.SetKeepAliveInterval(kKeepAliveMs);
+  com.ConnectTcp(QStringLiteral("127.0.0.1"), peer.Port());
+  ASSERT_TRUE(WaitUntil([&] { return peer.connections.size() == 1; }));
+  peer.alive.start();
+  // Twenty "!" span more than three intervals: each one restarts the keep-alive timer.
+  ASSERT_TRUE(WaitUntil([&] { return peer.aliveSent >= 20; }));
+  EXPECT_EQ(peer.connections.size(), 1u) << "a healthy link was torn down and made anew";
+  EXPECT_EQ(statuses.filter("TCP/IP: Connecting").size(), 1);
+
+  peer.alive.stop();
+  ASSERT_TRUE(WaitUntil([&] { return peer.connections.size() >= 2; }));
+  EXPECT_EQ(peer.connections.size(), 2u);
+  EXPECT_EQ(statuses.filter(QString("TCP/IP: Connecting to 127.0.0.1:%1").arg(peer.Port())).size(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return statuses.last().startsWith("TCP/IP: Connected"); }));
+  EXPECT_EQ(statuses.last(), QString("TCP/IP: Connected to 127.0.0.1:%1").arg(peer.Port()));
+}
+
+TEST_F(LinkFixture, RefusedTcpConnectIsAnErrorAndIsTriedAgain) {
   quint16 port;
   {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     port = probe.serverPort();
   }
+  com.SetKeepAliveInterval(kKeepAliveMs);
   com.ConnectTcp(QStringLiteral("127.0.0.1"), port);
   ASSERT_TRUE(WaitUntil([&] { return statuses.last().startsWith("TCP/IP Error"); }));
   EXPECT_EQ(statuses.last(), QString("TCP/IP Error: Could not connect to 127.0.0.1:%1").arg(port));
   EXPECT_FALSE(statuses.contains(QString("TCP/IP: Connected to 127.0.0.1:%1").arg(port)));
-  EXPECT_TRUE((com.TimerKeepAlife() && com.TimerKeepAlife()->isActive())) << "the keep-alive timer retries";
+  // The keep-alive interval later a new attempt starts, and fails the same way.
+  ASSERT_TRUE(WaitUntil([&] { return statuses.filter("TCP/IP: Connecting").size() >= 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return statuses.filter("TCP/IP Error").size() >= 2; }));
+  EXPECT_EQ(statuses.last(), QString("TCP/IP Error: Could not connect to 127.0.0.1:%1").arg(port));
+}
+
+TEST_F(LinkFixture, KeepAliveTimerBelongsToTheTcpLinkOnly) {
+  EXPECT_EQ(com.TimerKeepAlife(), nullptr) << "no link";
+  TPtyPair pty;
+  com.OpenSerial(pty.SlavePath());
+  EXPECT_EQ(com.TimerKeepAlife(), nullptr) << "serial link";
+  TcpPeer peer;
+  com.ConnectTcp(QStringLiteral("127.0.0.1"), peer.Port());
+  ASSERT_NE(com.TimerKeepAlife(), nullptr);
+  EXPECT_EQ(com.TimerKeepAlife()->interval(), 3000);
+  com.CloseConnection();
+  EXPECT_EQ(com.TimerKeepAlife(), nullptr);
 }
 
 TEST_F(LinkFixture, SettingsRoundTripAndDefaultsOnAFreshMachine) {
@@ -186,8 +244,8 @@ TEST_F(LinkFixture, SettingsRoundTripAndDefaultsOnAFreshMachine) {
   com.ComboBoxCOMPort()->setEditText(QStringLiteral("/dev/pts/99"));
   com.SaveSettings(store);
 
+  // A connection manager made later holds the stored choice from its creation on.
   TQComForm other;
-  other.LoadSettings(store);
   EXPECT_TRUE(other.RadioBtnTCPMode()->isChecked());
   EXPECT_EQ(other.EditTCPHost()->text(), "127.0.0.3");
   EXPECT_EQ(other.EditTCPPort()->value(), 4001);

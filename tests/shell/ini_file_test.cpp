@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/ini_file.h"
+#include "ordinary_user.h"
 
 using namespace probar;
 namespace fs = std::filesystem;
@@ -99,6 +100,126 @@ TEST(IniFile, ValuesAndDefaults) {
   EXPECT_TRUE(ini.SectionExists("s"));
 }
 
+TEST(IniFile, WholeNumbers) {
+  const struct {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {
+      {"0", true, 0},
+      {"  42 ", true, 42},
+      {"+7", true, 7},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"$1F", true, 31},
+      {"0x1f", true, 31},
+      {"0X10", true, 16},
+      // Hexadecimal names the 32-bit pattern; a minus sign negates that pattern.
+      {"$FFFFFFFF", true, -1},
+      {"0x80000000", true, -2147483647 - 1},
+      {"-$80000000", true, -2147483647 - 1},
+      {"-0x80000000", true, -2147483647 - 1},
+      {"-$FFFFFFFF", true, 1},
+      {"-$7FFFFFFF", true, -2147483647},
+      {"$100000000", false, 0},
+      {"-0x100000000", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"$", false, 0},
+      {"0x", false, 0},
+      {"12abc", false, 0},
+      {"$1G", false, 0},
+      {"--1", false, 0},
+      {"1 2", false, 0},
+  };
+  for (const auto& c : cases) {
+    int value = 12345;
+    EXPECT_EQ(ParseIniInteger(c.text, value), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.ok ? c.value : 12345) << '"' << c.text << '"';
+  }
+}
+
+TEST(IniFile, KeepsSectionsAndKeysInTheOrderWritten) {
+  TIniFile ini;
+  ini.LoadFromText("[b]\nZ=1\nA=2\n[MAIN]\nK=1\n[B]\nY=3\nz=9\n[c]\n");
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"b", "MAIN", "c"}));
+  EXPECT_EQ(ini.ReadString("b", "Z", ""), "1") << "of a key written twice the first value counts";
+  ini.WriteString("main", "k", "2");
+  ini.WriteString("A", "X", "new");
+  ini.WriteString("C", "Q", "q");
+  EXPECT_EQ(ini.ToText(), "[b]\nZ=1\nA=2\nY=3\n\n[MAIN]\nK=2\n\n[c]\nQ=q\n\n[A]\nX=new\n");
+
+  ini.EraseSection("B");
+  ini.EraseSection("nothing");
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"MAIN", "c", "A"}));
+  EXPECT_FALSE(ini.SectionExists("b"));
+  EXPECT_EQ(ini.ReadString("Main", "K", ""), "2");
+  EXPECT_EQ(ini.ReadString("c", "q", ""), "q");
+  EXPECT_EQ(ini.ReadString("a", "x", ""), "new");
+  ini.WriteString("b", "Z", "back");
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"MAIN", "c", "A", "b"}));
+  EXPECT_EQ(ini.ReadString("B", "z", ""), "back");
+}
+
+TEST(IniFile, ManySectionsAndKeysAreAllFound) {
+  // Enough names that the index grows many times; every one found again in another case.
+  std::string text;
+  for (int s = 0; s < 3000; ++s) {
+    text += "[Sec" + std::to_string(s) + "]\n";
+    for (int k = 0; k < (s % 7 == 0 ? 300 : 3); ++k)
+      text += "Key" + std::to_string(k) + "=" + std::to_string(s * 1000 + k) + "\n";
+  }
+  TIniFile ini;
+  ini.LoadFromText(text);
+  ASSERT_EQ(ini.SectionNames().size(), 3000u);
+  EXPECT_EQ(ini.SectionNames()[2999], "Sec2999");
+  for (int s = 0; s < 3000; ++s) {
+    const std::string name = "SEC" + std::to_string(s);
+    ASSERT_TRUE(ini.SectionExists(name)) << name;
+    const int keys = s % 7 == 0 ? 300 : 3;
+    for (int k = 0; k < keys; ++k)
+      ASSERT_EQ(ini.ReadInteger(name, "kEY" + std::to_string(k), -1), s * 1000 + k) << name << " " << k;
+    EXPECT_FALSE(ini.ValueExists(name, "Key" + std::to_string(keys)));
+  }
+  EXPECT_FALSE(ini.SectionExists("Sec3000"));
+  EXPECT_FALSE(ini.SectionExists("Sec"));
+  ini.EraseSection("sec0");
+  EXPECT_EQ(ini.ReadInteger("Sec1500", "Key1", -1), 1500001) << "found after a section before it went";
+  EXPECT_EQ(ini.SectionNames().front(), "Sec1");
+}
+
+TEST(IniFile, AFileThatExistsButCannotBeReadIsAnError) {
+  TempDir dir;
+  // A missing file, also below a "folder" that is a file, reads as empty.
+  WriteAll(dir.path / "plain", "x");
+  EXPECT_TRUE(TIniFile((dir.path / "missing.ini").string()).SectionNames().empty());
+  EXPECT_TRUE(TIniFile((dir.path / "plain" / "below.ini").string()).SectionNames().empty());
+
+  const fs::path folder = dir.path / "folder.ini";
+  fs::create_directory(folder);
+  const fs::path locked = dir.path / "locked.ini";
+  WriteAll(locked, "[MAIN]\nSTATE=2\n");
+  fs::permissions(locked, fs::perms::none);
+  const struct {
+    fs::path path;
+    std::string message;
+  } cases[] = {
+      {folder, "Cannot open file \"" + folder.string() + "\". Is a directory"},
+      {locked, "Cannot open file \"" + locked.string() + "\". Permission denied"},
+  };
+  for (const auto& c : cases) {
+    shelltest::TOrdinaryUser user;
+    try {
+      TIniFile ini(c.path.string());
+      ADD_FAILURE() << c.path << " read as " << ini.SectionNames().size() << " sections";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 TEST(IniFile, WritesWholeFileInOrder) {
   TempDir dir;
   const fs::path file = dir.path / "w.ini";
@@ -117,7 +238,6 @@ TEST(IniFile, WritesWholeFileInOrder) {
 
   TIniFile back(file.string());
   EXPECT_EQ(back.ToText(), ini.ToText());
-  EXPECT_TRUE(TIniFile((dir.path / "missing.ini").string()).SectionNames().empty());
 }
 
 TEST(IniFile, FailedWriteKeepsThePreviousFile) {

@@ -10,16 +10,22 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTest>
 #include <QTime>
+#include <QDir>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "qlink/frame_codec.h"
 #include "platform/app_paths.h"
 #include "platform/settings_store.h"
 #include "shell/workspace.h"
+#include "ordinary_user.h"
 #include "test_panels.h"
 
 using namespace probar;
@@ -228,9 +234,9 @@ TEST_F(MainFormTest, WorkspaceRoundTrip) {
   loggerA->SetBounds(16, 24, 240, 160);
   loggerB->SetBounds(40, 8, 300, 120);
   remote->SetBounds(100, 60, 10, 10);
+  boot->SetBounds(120, 200, 184, 96);
   main.MenuItem(QStringLiteral("SnapToGrid"))->trigger();
-  const QRect remoteBounds = remote->Bounds();
-  const QRect bootBounds = boot->Bounds();
+  const QSize remoteSize = remote->Bounds().size();
 
   const QString file = TempFile(QStringLiteral("round.ini"));
   main.SaveWorkspace(file);
@@ -265,8 +271,8 @@ TEST_F(MainFormTest, WorkspaceRoundTrip) {
   EXPECT_EQ(b->mark, "second \xE4");
   EXPECT_EQ(b->Bounds(), QRect(40, 8, 300, 120));
   EXPECT_EQ(static_cast<TTestPanel*>(panels[2])->mark, "t");
-  EXPECT_EQ(panels[3]->Bounds(), bootBounds);
-  EXPECT_EQ(panels[4]->Bounds(), remoteBounds);
+  EXPECT_EQ(panels[3]->Bounds(), QRect(120, 200, 184, 96));
+  EXPECT_EQ(panels[4]->Bounds(), QRect(QPoint(100, 60), remoteSize)) << "a fixed border keeps its size";
   for (TQProbarForm* p : panels) EXPECT_TRUE(p->SnapFlag());
   EXPECT_TRUE(main.MenuItem(QStringLiteral("SnapToGrid"))->isChecked());
   EXPECT_EQ(main.CurrentFileName(), file);
@@ -333,6 +339,121 @@ TEST_F(MainFormTest, PanelSectionsOfAWorkspace) {
     EXPECT_EQ(main.CurrentFileName(), file);
   }
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(MainFormTest, WorkspaceThatCannotBeReadLeavesEverythingAsItWas) {
+  const QString folder = TempFile(QStringLiteral("folder.ini"));
+  QDir().mkpath(folder);
+  const QString locked = TempFile(QStringLiteral("locked.ini"));
+  WriteFile(locked, "[0]\nTYPE=TLoggerForm\n");
+  ::chmod(QFile::encodeName(locked).constData(), 0);
+  const struct {
+    QString file;
+    QString error;
+  } cases[] = {
+      {folder, "Cannot open file \"" + folder + "\". Is a directory."},
+      {locked, "Cannot open file \"" + locked + "\". Permission denied."},
+  };
+  for (const auto& c : cases) {
+    errors.clear();
+    main.FileNewItemClick();
+    main.StatusCallback(QStringLiteral("COM: Connected to ttyS0"));
+    auto* a = Open<TLoggerForm>();
+    auto* b = Open<TTerminalForm>();
+    a->SetBounds(16, 16, 200, 100);
+    main.SetFileChooser([&](bool) { return c.file; });
+    {
+      TOrdinaryUser user;
+      main.MenuItem(QStringLiteral("FileOpenItem"))->trigger();
+    }
+    EXPECT_EQ(errors, QStringList{c.error});
+    EXPECT_EQ(main.Panels(), (std::vector<TQProbarForm*>{b, a})) << c.file.toStdString();
+    EXPECT_EQ(a->Bounds(), QRect(16, 16, 200, 100));
+    EXPECT_EQ(main.windowTitle(), "VELTRA S-Probar -  - New File - COM: Connected to ttyS0");
+    EXPECT_EQ(main.ConnectionStatus(), "COM: Connected to ttyS0") << "the connection was not opened anew";
+  }
+}
+
+TEST_F(MainFormTest, MainWindowBoundsAreHeldToTheScreen) {
+  ShowMain();
+  ASSERT_EQ(main.screen()->availableGeometry(), QRect(0, 0, 800, 800)) << "the offscreen platform's screen";
+  // The least outer height: the window's least height and its frame.
+  const int least = main.minimumHeight() + main.frameGeometry().height() - main.height();
+  ASSERT_LT(least, 200);
+  const struct {
+    const char* bounds;
+    QRect expected;
+  } cases[] = {
+      {"LEFT=10\nWIDTH=300\nTOP=20\nHEIGHT=250", QRect(10, 20, 300, 250)},
+      {"LEFT=0\nWIDTH=800\nTOP=0\nHEIGHT=800", QRect(0, 0, 800, 800)},
+      {"LEFT=0\nWIDTH=2147483647\nTOP=0\nHEIGHT=2147483647", QRect(0, 0, 800, 800)},
+      {"LEFT=5000\nWIDTH=300\nTOP=5000\nHEIGHT=250", QRect(500, 550, 300, 250)},
+      {"LEFT=-400\nWIDTH=300\nTOP=-300\nHEIGHT=250", QRect(0, 0, 300, 250)},
+      {"LEFT=700\nWIDTH=300\nTOP=500\nHEIGHT=250", QRect(500, 500, 300, 250)},
+      {"LEFT=-2147483648\nWIDTH=2147483647\nTOP=2147483647\nHEIGHT=-2147483648",
+       QRect(0, 800 - least, 800, least)},
+  };
+  const QString file = TempFile(QStringLiteral("bounds.ini"));
+  for (const auto& c : cases) {
+    WriteFile(file, std::string("[MAIN]\nSTATE=0\n") + c.bounds + "\n");
+    main.LoadWorkspace(file);
+    EXPECT_EQ(main.frameGeometry(), c.expected) << c.bounds;
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+  // What was held is what the next save writes.
+  WriteFile(file, "[MAIN]\nSTATE=0\nLEFT=0\nWIDTH=2147483647\nTOP=0\nHEIGHT=2147483647\n");
+  main.LoadWorkspace(file);
+  main.SaveWorkspace(file);
+  EXPECT_EQ(ReadFile(file), "[MAIN]\nSTATE=0\nLEFT=0\nWIDTH=800\nTOP=0\nHEIGHT=800\nSNAP=0\n");
+}
+
+TEST_F(MainFormTest, PanelBoundsAreHeldToTheClientArea) {
+  ShowMain();
+  const QString file = TempFile(QStringLiteral("panels.ini"));
+  WriteFile(file,
+            "[MAIN]\nSTATE=0\nLEFT=0\nWIDTH=600\nTOP=0\nHEIGHT=500\n"
+            "[0]\nTYPE=TLoggerForm\nMARK=fits\nLEFT=10\nWIDTH=200\nTOP=20\nHEIGHT=100\n"
+            "[1]\nTYPE=TLoggerForm\nMARK=huge\nLEFT=5000\nWIDTH=2147483647\nTOP=5000\nHEIGHT=2147483647\n"
+            "[2]\nTYPE=TLoggerForm\nMARK=far\nLEFT=5000\nWIDTH=200\nTOP=-5000\nHEIGHT=100\n"
+            "[3]\nTYPE=TRemoteForm\nMARK=fixed\nLEFT=-50\nTOP=3000\n");
+  main.LoadWorkspace(file);
+  QCoreApplication::processEvents();
+  const QSize area = main.MdiArea()->viewport()->size();
+  ASSERT_EQ(main.Panels().size(), 4u);
+  std::map<std::string, QRect> bounds;
+  for (TQProbarForm* p : main.Panels()) bounds[static_cast<TTestPanel*>(p)->mark] = p->Bounds();
+  EXPECT_EQ(bounds["fits"], QRect(10, 20, 200, 100)) << "bounds that fit are used as they are";
+  EXPECT_EQ(bounds["huge"], QRect(QPoint(0, 0), area));
+  EXPECT_EQ(bounds["far"], QRect(area.width() - 200, 0, 200, 100));
+  const QSize fixed = bounds["fixed"].size();
+  EXPECT_EQ(bounds["fixed"], QRect(0, area.height() - fixed.height(), fixed.width(), fixed.height()));
+  EXPECT_LT(fixed.width(), 200) << "a fixed border keeps its own size";
+}
+
+TEST_F(MainFormTest, AWorkspaceOpensAtMost256Panels) {
+  std::string text;
+  int n = 0;
+  for (int logger = 0; logger < 300; ++logger) {
+    if (logger % 50 == 0) text += "[" + std::to_string(n++) + "]\nTYPE=TDisplayForm\n";  // skipped, not counted
+    text += "[" + std::to_string(n) + "]\nTYPE=TLoggerForm\nMARK=m" + std::to_string(n) + "\n";
+    ++n;
+  }
+  const QString file = TempFile(QStringLiteral("many.ini"));
+  WriteFile(file, text);
+  main.LoadWorkspace(file);
+  const std::vector<TQProbarForm*> panels = main.Panels();
+  ASSERT_EQ(panels.size(), 256u);
+  EXPECT_EQ(static_cast<TTestPanel*>(panels.back())->mark, "m1");
+  // Panel 256 is section 261: six display panel sections lie before it.
+  EXPECT_EQ(static_cast<TTestPanel*>(panels.front())->mark, "m261");
+  EXPECT_EQ(errors, QStringList{"The workspace names 300 panels. The first 256 were opened, 44 were left out."});
+
+  errors.clear();
+  WriteFile(file, "[0]\nTYPE=TLoggerForm\n");
+  main.LoadWorkspace(file);
+  EXPECT_EQ(main.Panels().size(), 1u);
+  EXPECT_TRUE(errors.isEmpty()) << "nothing left out, nothing said";
 }
 
 TEST_F(MainFormTest, DefaultWorkspaceLoadedAtStartAndWrittenAtClose) {
@@ -456,17 +577,103 @@ TEST_F(MainFormTest, ConnectionSetupAndAboutBox) {
   EXPECT_EQ(shown, &com);
   EXPECT_TRUE(main.ConnectionStatus().isEmpty()) << "cancelled: no connection";
 
+  // Confirmed: the choice is stored and the connection opened, its state shown in the title.
+  QTcpServer peer;
+  ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+  const QString hostPort = QStringLiteral("127.0.0.1:%1").arg(peer.serverPort());
   answer = QDialog::Accepted;
   com.RadioBtnTCPMode()->setChecked(true);
   com.EditTCPHost()->setText(QStringLiteral("127.0.0.1"));
-  com.EditTCPPort()->setValue(1);
+  com.EditTCPPort()->setValue(peer.serverPort());
   main.SetupComPortExecute();
   EXPECT_EQ(TSettingsStore().ReadInteger(QStringLiteral("COM"), -1), 0) << "settings stored on OK";
-  EXPECT_FALSE(main.ConnectionStatus().isEmpty());
-  EXPECT_TRUE(main.windowTitle().endsWith(main.ConnectionStatus()));
+  EXPECT_EQ(TSettingsStore().ReadInteger(QStringLiteral("TCPPort"), -1), peer.serverPort());
+  EXPECT_EQ(main.windowTitle(), "VELTRA S-Probar -  - New File - TCP/IP: Connecting to " + hostPort);
+  ASSERT_TRUE(test::WaitUntil([&] { return main.ConnectionStatus() != "TCP/IP: Connecting to " + hostPort; }));
+  EXPECT_EQ(main.ConnectionStatus(), "TCP/IP: Connected to " + hostPort);
+  EXPECT_EQ(main.windowTitle(), "VELTRA S-Probar -  - New File - TCP/IP: Connected to " + hostPort);
+  EXPECT_TRUE(peer.hasPendingConnections() || peer.waitForNewConnection(5000));
+
+  // Cancelled: the stored choice comes back into the window, nothing is connected anew.
+  answer = QDialog::Rejected;
+  com.EditTCPPort()->setValue(5);
+  main.SetupComPortExecute();
+  EXPECT_EQ(com.EditTCPPort()->value(), peer.serverPort());
+  EXPECT_EQ(main.ConnectionStatus(), "TCP/IP: Connected to " + hostPort);
   com.CloseConnection();
-  com.RadioBtnCOMMode()->setChecked(true);
-  TSettingsStore().WriteInteger(QStringLiteral("COM"), 1);
+}
+
+TEST_F(MainFormTest, StoredConnectionSettingsSurviveASaveBeforeAnyLoad) {
+  {
+    TSettingsStore store;
+    store.WriteInteger(QStringLiteral("COM"), 0);
+    store.WriteInteger(QStringLiteral("COMPort"), -1);
+    store.WriteString(QStringLiteral("COMPortName"), QStringLiteral("/dev/pts/77"));
+    store.WriteString(QStringLiteral("TCPHost"), QStringLiteral("10.1.2.3"));
+    store.WriteInteger(QStringLiteral("TCPPort"), 4001);
+    store.Flush();
+  }
+  const auto expectStored = [](const char* when) {
+    const QSettings stored(QStringLiteral("VELTRA"), QStringLiteral("KDX-PROBAR"));
+    EXPECT_EQ(stored.value(QStringLiteral("COM")).toInt(), 0) << when;
+    EXPECT_EQ(stored.value(QStringLiteral("COMPortName")).toString(), "/dev/pts/77") << when;
+    EXPECT_EQ(stored.value(QStringLiteral("TCPHost")).toString(), "10.1.2.3") << when;
+    EXPECT_EQ(stored.value(QStringLiteral("TCPPort")).toInt(), 4001) << when;
+  };
+  // The program starts without a default workspace beside it: nothing is loaded.
+  TQComForm startCom;
+  TMainForm start(&startCom);
+  start.StartTimer().stop();
+  start.StartTimerTimer();
+  EXPECT_FALSE(QFile::exists(DefaultWorkspacePath()));
+  start.SetFileChooser([&](bool) { return TempFile(QStringLiteral("saved.ini")); });
+  start.MenuItem(QStringLiteral("FileSaveAsItem"))->trigger();
+  expectStored("after Save As");
+  start.show();
+  EXPECT_TRUE(start.close());
+  EXPECT_TRUE(QFile::exists(DefaultWorkspacePath()));
+  expectStored("after quitting");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(MainFormTest, SettingsThatCannotBeWrittenAreReported) {
+  const QString conf = QSettings(QStringLiteral("VELTRA"), QStringLiteral("KDX-PROBAR")).fileName();
+  {
+    TSettingsStore store;
+    store.WriteInteger(QStringLiteral("COM"), 1);
+    store.Flush();
+  }
+  ASSERT_TRUE(QFile::exists(conf));
+  // The folders stay open to an ordinary user: only the file is read-only.
+  const QString folder = QFileInfo(conf).absolutePath();
+  for (const QString& dir : {folder, QFileInfo(folder).absolutePath()})
+    ::chmod(QFile::encodeName(dir).constData(), 0755);
+  ::chmod(QFile::encodeName(conf).constData(), 0444);
+  const QString expected = "The settings could not be stored in \"" + conf + "\".";
+
+  const QString file = TempFile(QStringLiteral("settings.ini"));
+  main.SetFileChooser([&](bool) { return file; });
+  main.SetDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
+  {
+    TOrdinaryUser user;
+    main.MenuItem(QStringLiteral("FileSaveAsItem"))->trigger();
+    EXPECT_EQ(errors, QStringList{expected});
+    EXPECT_FALSE(QFile::exists(file)) << "the save ended before the workspace was written";
+
+    errors.clear();
+    main.MenuItem(QStringLiteral("SetupComPort"))->trigger();
+    EXPECT_EQ(errors, QStringList{expected});
+    EXPECT_TRUE(main.ConnectionStatus().isEmpty()) << "no connection after a failed set-up";
+  }
+
+  // Writable again: the next save goes through.
+  ::chmod(QFile::encodeName(conf).constData(), 0644);
+  errors.clear();
+  com.EditTCPPort()->setValue(4321);
+  main.MenuItem(QStringLiteral("FileSaveItem"))->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_EQ(QSettings(QStringLiteral("VELTRA"), QStringLiteral("KDX-PROBAR")).value(QStringLiteral("TCPPort")).toInt(), 4321);
 }
 
 TEST_F(MainFormTest, GridDotsFollowSnapToGrid) {

@@ -77,9 +77,22 @@ TTestPanelTypes::~TTestPanelTypes() {
 
 }  // namespace probar::shelltest
 
+#include <QSettings>
 #include <QTest>
 
 namespace probar::shelltest {
+
+TNoStoredSettings::TNoStoredSettings() {
+  QSettings settings(QStringLiteral("VELTRA"), QStringLiteral("KDX-PROBAR"));
+  settings.clear();
+  settings.sync();
+}
+
+TNoStoredSettings::~TNoStoredSettings() {
+  QSettings settings(QStringLiteral("VELTRA"), QStringLiteral("KDX-PROBAR"));
+  settings.clear();
+  settings.sync();
+}
 
 ShellFixture::ShellFixture() {
   main.StartTimer().stop();

@@ -106,11 +106,19 @@ constexpr int kFixedWidth = 150, kFixedHeight = 90;
 
 namespace probar::shelltest {
 
+// Empties the stored connection settings when made and when gone, so that every test starts
+// from a machine that has stored nothing.
+struct TNoStoredSettings {
+  TNoStoredSettings();
+  ~TNoStoredSettings();
+};
+
 // A main window with its connection manager, the test panels registered, the executable's
-// folder in a temporary place and errors recorded instead of shown.
+// folder in a temporary place, no stored settings and errors recorded instead of shown.
 struct ShellFixture : ::testing::Test {
   test::TTempExecutableDir exeDir;
   TTestPanelTypes types;
+  TNoStoredSettings noSettings;
   TQComForm com;
   TMainForm main{&com};
   QStringList errors;

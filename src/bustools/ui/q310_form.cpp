@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 namespace probar {
 
@@ -19,6 +21,17 @@ constexpr int kMargin = 11;
 constexpr int kTop = 8;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 3;
+constexpr int kRowGap = 4;     // between the two buttons of a row
+constexpr int kRowMargin = 4;  // the least margin of a button row that reaches beyond the picture
+
+// The width a button needs to show its whole caption: the text with the style's margin on
+// either side and the frame.
+int CaptionNeed(const QPushButton& button) {
+  const QStyle* style = button.style();
+  return button.fontMetrics().horizontalAdvance(button.text()) +
+         2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+         2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+}
 
 }  // namespace
 
@@ -59,9 +72,20 @@ void TQ310Form::LayoutControls() {
   const QSize client(w + 25, h + 79);
   image_->setGeometry(kMargin, kTop, w + 2, h + 2);
   const int rowTop = kTop + h + 2 + 8;
-  const int half = (w + 2 - 4) / 2;
-  refreshButton_->setGeometry(kMargin, rowTop, half, kButtonHeight);
-  saveButton_->setGeometry(kMargin + w + 2 - half, rowTop, half, kButtonHeight);
+  // Refresh and Save As share a row under the picture. Each gets at least what its caption
+  // needs; when the picture is too narrow for both, the row reaches into the side margins.
+  const int refreshNeed = CaptionNeed(*refreshButton_);
+  const int saveNeed = CaptionNeed(*saveButton_);
+  int rowLeft = kMargin;
+  int rowWidth = w + 2;
+  if (refreshNeed + kRowGap + saveNeed > rowWidth) {
+    rowLeft = kRowMargin;
+    rowWidth = client.width() - 2 * kRowMargin;
+  }
+  const int spare = std::max(0, rowWidth - kRowGap - refreshNeed - saveNeed);
+  const int refreshWidth = refreshNeed + spare / 2;
+  refreshButton_->setGeometry(rowLeft, rowTop, refreshWidth, kButtonHeight);
+  saveButton_->setGeometry(rowLeft + refreshWidth + kRowGap, rowTop, rowWidth - refreshWidth - kRowGap, kButtonHeight);
   copyButton_->setGeometry(kMargin, rowTop + kButtonHeight + kButtonGap, w + 2, kButtonHeight);
 
   const QSize old = size();

@@ -49,8 +49,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), image_(kImageCapacity) 
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName(QStringLiteral("Memo"));
   memo_->setReadOnly(true);
-  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A report line longer than the memo is wide goes on in the next row: the box is fixed in
+  // width, and a horizontal scroll bar would hide the line's end.
+  memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo_->setFont(PixelFont(15, true));
   memo_->setGeometry(8, 64, kClientWidth - 16, kClientHeight - 64 - 48);
 

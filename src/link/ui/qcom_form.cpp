@@ -73,6 +73,12 @@ TQComForm::TQComForm(QWidget* parent)
   UpdateModeControls();
 
   link_.SetStatusCallback([this](const std::string& text) { Status(QString::fromStdString(text)); });
+
+  // The stored choice is held from the start: a workspace saved before any workspace load (Save
+  // As, or quitting without a default workspace) writes back what the user chose, not the
+  // window's defaults.
+  TSettingsStore store;
+  LoadSettings(store);
 }
 
 TQComForm::~TQComForm() {

@@ -30,6 +30,7 @@ class TQComForm : public QDialog {
  public:
   using StatusCallback = std::function<void(const QString& text)>;
 
+  // Loads the stored settings (LoadSettings) from the program's settings store.
   explicit TQComForm(QWidget* parent = nullptr);
   ~TQComForm() override;
 

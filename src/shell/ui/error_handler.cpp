@@ -27,6 +27,14 @@ void ReportError(const QString& message) {
 
 void ReportException(const std::exception& error) { ReportError(QString::fromLocal8Bit(error.what())); }
 
+void ReportWarning(const QString& message) {
+  if (Reporter()) {
+    Reporter()(message);
+    return;
+  }
+  QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("CD-Probar"), message);
+}
+
 bool RunGuarded(const std::function<void()>& command) {
   try {
     command();

@@ -17,6 +17,9 @@ void SetErrorReporter(ErrorReporter reporter);
 // message that does not end in a full stop gets one.
 void ReportError(const QString& message);
 void ReportException(const std::exception& error);
+// Tells the user of something a command could not do in full although it went on: a warning
+// message box, or the replaced reporter.
+void ReportWarning(const QString& message);
 
 // Runs a command; a std::exception it throws ends it and is reported. False when it failed.
 bool RunGuarded(const std::function<void()>& command);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QShortcut>
 #include <QTime>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -40,6 +42,12 @@ const QColor kTeal(0, 128, 128);
 const QColor kSilver(192, 192, 192);
 
 std::string FilePath(const QString& file) { return QFile::encodeName(file).toStdString(); }
+
+// The middle of a stored extent, which may be any pair of integers.
+int MiddleOf(int start, int length) {
+  const long long middle = static_cast<long long>(start) + length / 2;
+  return static_cast<int>(std::clamp<long long>(middle, INT_MIN, INT_MAX));
+}
 
 }  // namespace
 
@@ -296,8 +304,9 @@ void TMainForm::ReceiveCallback(const uint8_t* bytes, int count, int endFlag) {
 // ---- workspace ----------------------------------------------------------------------------
 
 void TMainForm::LoadWorkspace(const QString& file) {
-  UpdateTitle(file);
+  // A file that cannot be read ends the command here: the panels and the title stay as they are.
   TIniFile ini(FilePath(file));
+  UpdateTitle(file);
   snapToGrid_->setChecked(false);
   UpdateBackground();
   for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->close();
@@ -310,39 +319,82 @@ void TMainForm::LoadWorkspace(const QString& file) {
     setWindowState(others | Qt::WindowMaximized);
   else
     setWindowState(others);
+  // Bounds from an old or foreign file may lie off the screen or be absurdly large: they are
+  // held to the screen's available area; bounds that fit are used as they are.
+  const int left = ini.ReadInteger("MAIN", "LEFT", 0);
+  const int width = ini.ReadInteger("MAIN", "WIDTH", 0);
+  const int top = ini.ReadInteger("MAIN", "TOP", 0);
+  const int height = ini.ReadInteger("MAIN", "HEIGHT", 0);
+  const QRect screenArea = AvailableArea(MiddleOf(left, width), MiddleOf(top, height));
+  QRect outer = screenArea;
   if (state == kStateNormal) {
-    const int left = ini.ReadInteger("MAIN", "LEFT", 0);
-    const int width = ini.ReadInteger("MAIN", "WIDTH", 0);
-    const int top = ini.ReadInteger("MAIN", "TOP", 0);
-    const int height = ini.ReadInteger("MAIN", "HEIGHT", 0);
-    // The stored bounds are the outer window's; the frame is whatever the desktop adds.
+    // The stored bounds are the outer window's; the frame is whatever the desktop adds. A size
+    // below the window's least one is held as that size, which is what it gets.
     const QSize frame = frameGeometry().size() - size();
-    move(left, top);
-    resize(width - frame.width(), height - frame.height());
+    const TBounds held = HoldInside({left, top, std::max(width, minimumWidth() + frame.width()),
+                                     std::max(height, minimumHeight() + frame.height())},
+                                    {screenArea.x(), screenArea.y(), screenArea.width(), screenArea.height()});
+    outer = QRect(held.left, held.top, held.width, held.height);
+    move(outer.topLeft());
+    resize(outer.width() - frame.width(), outer.height() - frame.height());
   }
+  // The panels are held to the client area the window is about to have: a maximized window may
+  // get its size from the desktop only later.
+  const QSize panelArea = PanelAreaFor(outer.size());
 
   if (com_) {
     com_->LoadSettings(*settings_);
     Connect();
   }
 
+  int opened = 0;
+  int leftOut = 0;
   for (int n = 0;; ++n) {
     const std::string section = std::to_string(n);
     if (!ini.SectionExists(section)) break;
     const std::string type = ini.ReadString(section, "TYPE", "");
     if (!IsRestorablePanelType(type)) continue;
-    if (TQProbarForm* panel = CreatePanel(QString::fromLatin1(type.data(), static_cast<int>(type.size()))))
+    if (opened == kMaxWorkspacePanels) {
+      ++leftOut;
+      continue;
+    }
+    if (TQProbarForm* panel = CreatePanel(QString::fromLatin1(type.data(), static_cast<int>(type.size())))) {
+      ++opened;
+      panel->SetWorkspaceArea(panelArea);
       panel->LoadFromIni(ini, n);
+    }
   }
 
   snapToGrid_->setChecked(ini.ReadBool("MAIN", "SNAP", false));
   ApplySnapping();
+  if (leftOut > 0)
+    ReportWarning(QStringLiteral("The workspace names %1 panels. The first %2 were opened, %3 were left out.")
+                      .arg(opened + leftOut)
+                      .arg(opened)
+                      .arg(leftOut));
+}
+
+QRect TMainForm::AvailableArea(int x, int y) const {
+  QScreen* s = QGuiApplication::screenAt(QPoint(x, y));
+  if (!s) s = screen();
+  if (!s) s = QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, kClientWidth, kClientHeight);
+}
+
+QSize TMainForm::PanelAreaFor(const QSize& outer) const {
+  // What the window puts around its client area: the desktop's frame, the menu bar and the
+  // client area's own frame.
+  const QSize frame = frameGeometry().size() - size();
+  const int border = 2 * mdi_->frameWidth();
+  const int menu = menuBar()->isVisible() || !isVisible() ? menuBar()->sizeHint().height() : 0;
+  return QSize(std::max(0, outer.width() - frame.width() - border),
+               std::max(0, outer.height() - frame.height() - border - menu));
 }
 
 void TMainForm::SaveWorkspace(const QString& file) {
   UpdateTitle(file);
-  TIniFile ini(FilePath(file));
-  ini.Clear();
+  // Written whole: nothing of the file's previous contents is kept.
+  TIniFile ini;
 
   const Qt::WindowStates ws = windowState();
   const int state = ws & Qt::WindowMinimized ? kStateMinimized : ws & Qt::WindowMaximized ? kStateMaximized : kStateNormal;
@@ -364,7 +416,7 @@ void TMainForm::SaveWorkspace(const QString& file) {
 
   if (com_) com_->SaveSettings(*settings_);
   ini.WriteBool("MAIN", "SNAP", snapToGrid_->isChecked());
-  ini.UpdateFile();
+  ini.SaveToFile(FilePath(file));
 }
 
 // ---- commands -----------------------------------------------------------------------------

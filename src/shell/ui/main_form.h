@@ -29,6 +29,9 @@ class TSettingsStore;
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
+  // A workspace load opens at most this many panels; the rest are reported as left out.
+  static constexpr int kMaxWorkspacePanels = 256;
+
   // com: the connection manager; it outlives the main window.
   explicit TMainForm(TQComForm* com, QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -110,6 +113,11 @@ class TMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The available area (without task bars) of the screen at the point, or else of the window's
+  // own screen.
+  QRect AvailableArea(int x, int y) const;
+  // The client area the panels lie in when the window's outer size is outer.
+  QSize PanelAreaFor(const QSize& outer) const;
   QAction* AddItem(QMenu* menu, const QString& name, const QString& caption,
                    void (TMainForm::*handler)(), const QKeySequence& key = {});
   QAction* AddPanelItem(QMenu* menu, const QString& name, const QString& caption,

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 
 #include "shell/snap_grid.h"
+#include "shell/workspace.h"
 
 namespace probar {
 
@@ -63,6 +64,11 @@ void TQProbarForm::LoadBounds(const TIniFile& ini, int index) {
   if (fixedBorder_) {
     width = b.width();
     height = b.height();
+  }
+  if (workspaceArea_.isValid()) {
+    const TBounds held = HoldInside({left, top, width, height}, {0, 0, workspaceArea_.width(), workspaceArea_.height()});
+    SetBounds(held.left, held.top, held.width, held.height);
+    return;
   }
   SetBounds(left, top, width, height);
 }

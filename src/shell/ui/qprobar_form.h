@@ -39,6 +39,7 @@ class TQProbarForm : public QWidget {
   virtual void SaveToIni(TIniFile& ini, int index);
   virtual void ClearPanel();
 
+  // Reads the bounds of section index; while a workspace area is set, they are held inside it.
   void LoadBounds(const TIniFile& ini, int index);
   void SaveBounds(TIniFile& ini, int index) const;
 
@@ -47,6 +48,10 @@ class TQProbarForm : public QWidget {
   std::string LinkDescription() const;
   using LinkDescriber = std::function<std::string()>;
   void SetLinkDescriber(LinkDescriber describer) { describeLink_ = std::move(describer); }
+
+  // The main window's client area as a workspace load gives it, for LoadBounds to hold the
+  // panel in sight; an invalid size (the default) leaves the bounds as read.
+  void SetWorkspaceArea(const QSize& area) { workspaceArea_ = area; }
 
   // Fixed single-line border: the size never changes by dragging, snapping or a workspace.
   bool HasFixedBorder() const { return fixedBorder_; }
@@ -93,6 +98,7 @@ class TQProbarForm : public QWidget {
   SendCallback send_;
   LinkDescriber describeLink_;
   QSize minimumOuter_;
+  QSize workspaceArea_;
   bool snap_ = false;
   bool fixedBorder_ = false;
   const int gridWidth_ = 8;
