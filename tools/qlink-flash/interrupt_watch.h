@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace probar::flash {
+
+// Turns SIGINT and SIGTERM into an event of the event loop: the handler only writes the
+// signal's number into a pipe, whose reading end a socket notifier watches.
+class TInterruptWatch {
+ public:
+  explicit TInterruptWatch(std::function<void(int signal)> interrupted);
+  ~TInterruptWatch();
+  TInterruptWatch(const TInterruptWatch&) = delete;
+  TInterruptWatch& operator=(const TInterruptWatch&) = delete;
+
+  // The first signal that arrived; 0 while none.
+  int Signal() const { return signal_; }
+
+ private:
+  void Drain();
+
+  std::function<void(int)> interrupted_;
+  QSocketNotifier* notifier_ = nullptr;
+  int signal_ = 0;
+};
+
+}  // namespace probar::flash
