@@ -1,7 +1,6 @@
 #include "flash_tool.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
@@ -67,16 +66,18 @@ TFlashTool::TFlashTool(TFlashOptions options)
 }
 
 TFlashTool::TWaitEnd TFlashTool::WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
+  // The timer itself says when the time is over: a coarse timer may fire a little early, and
+  // a clock compared after it would then wait for an event that never comes.
+  bool expired = false;
   QTimer deadline;
   deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
   if (timeoutMs >= 0) deadline.start(timeoutMs);
   for (;;) {
     if (interrupts_.Signal() != 0) return TWaitEnd::kInterrupted;
     if (link_.Failed()) return TWaitEnd::kLinkFailed;
     if (done && done()) return TWaitEnd::kDone;
-    if (timeoutMs >= 0 && clock.elapsed() >= timeoutMs) return TWaitEnd::kTimeout;
+    if (expired) return TWaitEnd::kTimeout;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
