@@ -14,8 +14,9 @@ constexpr int kBoundMs = 120000;
 
 }  // namespace
 
-TFlashProcess::TFlashProcess(const QStringList& args) {
+TFlashProcess::TFlashProcess(const QStringList& args, const QProcessEnvironment& environment) {
   process_.setProcessChannelMode(QProcess::SeparateChannels);
+  process_.setProcessEnvironment(environment);
   process_.start(QStringLiteral(QLINK_FLASH_PATH), args);
 }
 
@@ -64,8 +65,9 @@ TFlashRun TFlashProcess::Finish(const std::function<void()>& poll) {
   return run;
 }
 
-TFlashRun RunFlash(const QStringList& args, const std::function<void()>& poll) {
-  TFlashProcess process(args);
+TFlashRun RunFlash(const QStringList& args, const std::function<void()>& poll,
+                   const QProcessEnvironment& environment) {
+  TFlashProcess process(args, environment);
   return process.Finish(poll);
 }
 

@@ -31,7 +31,8 @@ struct TFlashRun {
 // qlink-flash running in the background; the test's event loop runs while it waits.
 class TFlashProcess {
  public:
-  explicit TFlashProcess(const QStringList& args);
+  explicit TFlashProcess(const QStringList& args,
+                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
   ~TFlashProcess();
 
   // Waits until the output so far satisfies pred (or the process ends).
@@ -46,7 +47,8 @@ class TFlashProcess {
   QString out_, err_;
 };
 
-TFlashRun RunFlash(const QStringList& args, const std::function<void()>& poll = {});
+TFlashRun RunFlash(const QStringList& args, const std::function<void()>& poll = {},
+                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // qlink-sim on a free TCP port and a pseudo-terminal, without unrequested traffic, writing its
 // boot loader device's flash into a file when it ends.

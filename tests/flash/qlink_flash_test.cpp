@@ -363,6 +363,32 @@ TEST_F(QlinkFlashTest, FinalCheckComparesTheReportedVersionWithTheImage) {
   }
 }
 
+// As the boot manager panel compares: by the user's locale (en_US here), ignoring case, the
+// texts read as Windows Western (0x80 is the euro sign, which sorts below letters).
+TEST_F(QlinkFlashTest, UpdateWordsCompareByTheUsersLocale) {
+  const sim::TSampleFirmware files[] = {{"K12-4.a90", {"K12+4 1.00"}}, {"K13-4.a90", {"K13+4 1.05A"}}};
+  for (const auto& f : files) {
+    QFile file(firmware_.File(QString::fromStdString(f.fileName)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(sim::IntelHexText(sim::BuildSampleImage(f))));
+  }
+  TSimProcess sim({"--device", "6", "K12+4 1.00 b", "--device", "7", "K12+4 1.00b", "--device", "8", "K13+4 1.05a",
+                   "--device", "9", "K13+4 1.05"});
+  ASSERT_TRUE(sim.Started());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LC_ALL", "en_US.UTF-8");
+  environment.insert("LANG", "en_US.UTF-8");
+  const TFlashRun run = RunFlash(Args(sim, {"scan"}), {}, environment);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.code, 0) << run.err.toStdString();
+  const std::vector<QStringList> rows = TableAfter(run.out, "Slot  Version");
+  ASSERT_EQ(rows.size(), 9u) << run.out.toStdString();
+  EXPECT_EQ(rows[5], QStringList({"$06", "K12+4 1.00 b", "K12-4.a90", "K12+4 1.00", "YES"}));  // against "K12+4 1.00" + euro sign
+  EXPECT_EQ(rows[6], QStringList({"$07", "K12+4 1.00b", "K12-4.a90", "K12+4 1.00", "NO"}));
+  EXPECT_EQ(rows[7], QStringList({"$08", "K13+4 1.05a", "K13-4.a90", "K13+4 1.05A", "NO"}));  // equal but for case
+  EXPECT_EQ(rows[8], QStringList({"$09", "K13+4 1.05", "K13-4.a90", "K13+4 1.05A", "YES"}));
+}
+
 TEST_F(QlinkFlashTest, LinkThatCannotBeOpenedEndsWithItsStatusText) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
