@@ -47,6 +47,12 @@ bool AllErased(const std::vector<uint8_t>& flash) {
   return !flash.empty() && std::all_of(flash.begin(), flash.end(), [](uint8_t b) { return b == 0xFF; });
 }
 
+// The acknowledgement of chunk write 220 (address 6656) never comes in time: the download waits
+// there. The engine reports 6656 bytes (the 20 % line) before it sends that chunk, so once the
+// line is out, the download stands at the held-back chunk.
+const QStringList kHeldBack = {"--delay-ack", "220", "600000"};
+const QString kAtTheHeldBackChunk = "$01  20%    6656/32768 bytes";
+
 std::string LinkName(const ::testing::TestParamInfo<TLinkType>& info) {
   return info.param == TLinkType::kPty ? "Pty" : "Tcp";
 }
@@ -225,11 +231,10 @@ TEST_P(QlinkFlashSimTest, ImageTheDeviceDoesNotStartFailsTheVersionCheck) {
 }
 
 TEST_P(QlinkFlashSimTest, SimulatorKilledMidDownloadLosesTheLink) {
-  // The acknowledgement of chunk write 200 (address 4096) is held back: the download waits there.
-  TSimProcess sim({"--delay-ack", "200", "600000"});
+  TSimProcess sim(kHeldBack);
   ASSERT_TRUE(sim.Started());
   TFlashProcess flash(Args(sim, {"update", "01", "--retry-ms", "600000"}));
-  ASSERT_TRUE(flash.WaitForOutput([](const QString& out) { return out.contains("$01  10%"); }));
+  ASSERT_TRUE(flash.WaitForOutput([](const QString& out) { return out.contains(kAtTheHeldBackChunk); }));
   sim.Kill();
   const TFlashRun run = flash.Finish();
   ASSERT_TRUE(run.finished);
@@ -238,7 +243,7 @@ TEST_P(QlinkFlashSimTest, SimulatorKilledMidDownloadLosesTheLink) {
                            ? "the link was lost: COM Error: Connection to " + sim.Link(GetParam())[1] + " lost."
                            : "the link was lost: TCP/IP Error: Connection to " + sim.Link(GetParam())[1] + " lost.";
   EXPECT_TRUE(run.err.contains(lost)) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains("$01 was left half written (4096 of 32768 bytes): update it again"))
+  EXPECT_TRUE(run.err.contains("$01 was left half written (6656 of 32768 bytes): update it again"))
       << run.err.toStdString();
 }
 
@@ -254,15 +259,15 @@ class QlinkFlashTest : public ::testing::Test {
 };
 
 TEST_F(QlinkFlashTest, CtrlCStopsAndNamesTheHalfWrittenDevice) {
-  TSimProcess sim({"--delay-ack", "200", "600000"});
+  TSimProcess sim(kHeldBack);
   ASSERT_TRUE(sim.Started());
   TFlashProcess flash(Args(sim, {"update", "01", "--retry-ms", "600000"}));
-  ASSERT_TRUE(flash.WaitForOutput([](const QString& out) { return out.contains("$01  10%"); }));
+  ASSERT_TRUE(flash.WaitForOutput([](const QString& out) { return out.contains(kAtTheHeldBackChunk); }));
   flash.Signal(SIGINT);
   const TFlashRun run = flash.Finish();
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.code, 130);
-  EXPECT_TRUE(run.err.contains("stopped: $01 was left half written (4096 of 32768 bytes): update it again"))
+  EXPECT_TRUE(run.err.contains("stopped: $01 was left half written (6656 of 32768 bytes): update it again"))
       << run.err.toStdString();
 }
 

@@ -21,11 +21,7 @@ void TBusLink::Open(std::unique_ptr<TTransport> transport) {
   link_.Open(std::move(transport));
 }
 
-void TBusLink::Close() {
-  link_.SetStatusCallback({});
-  link_.Close();
-  link_.SetStatusCallback([this](const std::string& text) { Status(text); });
-}
+void TBusLink::Close() { link_.Close(); }
 
 void TBusLink::Send(const uint8_t* bytes, int count) {
   if (!failed_) link_.SendFrame(bytes, count);

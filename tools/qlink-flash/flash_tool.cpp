@@ -30,7 +30,8 @@ void Error(const std::string& text) {
 
 std::string DefaultFirmwareDir() { return QFile::encodeName(FirmwareDir()).toStdString(); }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A device's 8-bit text in double quotes, for the terminal.
+std::string Quoted(const std::string& text) { return "\"" + DeviceText(text).toLocal8Bit().toStdString() + "\""; }
 
 // The identifier of a device's image: the version text's first five characters, a boot
 // loader's "*" looked up as its application's "+".
@@ -56,7 +57,6 @@ const TScanRow* FindRow(const std::vector<TScanRow>& rows, uint8_t slot) {
 
 TFlashTool::TFlashTool(TFlashOptions options)
     : options_(std::move(options)),
-      interrupts_([](int) {}),
       table_([this](const uint8_t* b, int n) { link_.Send(b, n); },
              options_.firmwareDir.empty() ? DefaultFirmwareDir() : options_.firmwareDir) {
   link_.SetPacketHandler([this](const uint8_t* b, int n) {

@@ -20,7 +20,7 @@ void OnSignal(int signal) {
 
 }  // namespace
 
-TInterruptWatch::TInterruptWatch(std::function<void(int)> interrupted) : interrupted_(std::move(interrupted)) {
+TInterruptWatch::TInterruptWatch() {
   if (pipe(g_pipe) != 0) return;
   for (const int fd : g_pipe) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -48,11 +48,8 @@ TInterruptWatch::~TInterruptWatch() {
 
 void TInterruptWatch::Drain() {
   unsigned char c = 0;
-  while (read(g_pipe[0], &c, 1) == 1) {
-    if (signal_ != 0) continue;
-    signal_ = c;
-    if (interrupted_) interrupted_(signal_);
-  }
+  while (read(g_pipe[0], &c, 1) == 1)
+    if (signal_ == 0) signal_ = c;
 }
 
 }  // namespace probar::flash

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QObject>
-#include <functional>
-
 class QSocketNotifier;
 
 namespace probar::flash {
@@ -11,7 +8,7 @@ namespace probar::flash {
 // signal's number into a pipe, whose reading end a socket notifier watches.
 class TInterruptWatch {
  public:
-  explicit TInterruptWatch(std::function<void(int signal)> interrupted);
+  TInterruptWatch();
   ~TInterruptWatch();
   TInterruptWatch(const TInterruptWatch&) = delete;
   TInterruptWatch& operator=(const TInterruptWatch&) = delete;
@@ -22,7 +19,6 @@ class TInterruptWatch {
  private:
   void Drain();
 
-  std::function<void(int)> interrupted_;
   QSocketNotifier* notifier_ = nullptr;
   int signal_ = 0;
 };

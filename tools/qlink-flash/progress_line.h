@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
