@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ constexpr const char* kUsage =
     "  --delay-ack N MS  acknowledge chunk write N MS milliseconds late\n"
     "  --wrong-ack N     acknowledge chunk write N with a wrong address\n"
     "  --silent-boot     the boot loader never answers\n"
+    "  --device SLOT TEXT  the device on SLOT (1 to 255, not the boot loader's) runs an\n"
+    "                    application with version TEXT (replaces the one there, or adds one)\n"
+    "  --flash-out FILE  write the boot loader device's flash area to FILE when it ends\n"
     "  --help            this text\n"
     "Runs until SIGINT or SIGTERM.\n";
 
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
   probar::sim::TSimConfig config = probar::sim::DefaultSimConfig();
   long tcpPort = -1;
   bool usePty = false;
+  std::string flashOut;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -152,6 +157,24 @@ int main(int argc, char** argv) {
       config.bootFaults.wrongAddressAck = static_cast<int>(v);
     } else if (arg == "--silent-boot") {
       config.bootFaults.silent = true;
+    } else if (arg == "--device") {
+      number(v, 1, 255);
+      if (v == config.bootSlot || i + 1 >= argc) {
+        std::fprintf(stderr, "qlink-sim: --device needs a slot other than %d and a version text\n%s", config.bootSlot,
+                     kUsage);
+        return 2;
+      }
+      const auto slot = static_cast<uint8_t>(v);
+      auto& devices = config.devices;
+      auto at = std::find_if(devices.begin(), devices.end(), [slot](const auto& d) { return d.slot == slot; });
+      if (at == devices.end()) at = devices.insert(devices.end(), {slot, {}});
+      at->version = argv[++i];
+    } else if (arg == "--flash-out") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "qlink-sim: --flash-out needs a file\n%s", kUsage);
+        return 2;
+      }
+      flashOut = argv[++i];
     } else {
       std::fprintf(stderr, "qlink-sim: unknown option %s\n%s", argv[i], kUsage);
       return 2;
@@ -290,5 +313,14 @@ int main(int argc, char** argv) {
   for (auto& peer : peers) close(peer.fd);
   if (ptySlave >= 0) close(ptySlave);
   if (listener >= 0) close(listener);
+  if (!flashOut.empty()) {
+    const auto& flash = simulator.Flash();
+    std::ofstream out(flashOut, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(flash.data()), static_cast<std::streamsize>(flash.size()));
+    if (!out.good()) {
+      std::fprintf(stderr, "qlink-sim: cannot write %s\n", flashOut.c_str());
+      return 1;
+    }
+  }
   return 0;
 }
