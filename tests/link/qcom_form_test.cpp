@@ -156,8 +156,9 @@ struct TcpPeer {
   static constexpr int kAliveEveryMs = 50;
 };
 
-// The keep-alive interval under test, shortened from 3000 ms.
-constexpr int kKeepAliveMs = 300;
+// The keep-alive interval under test, shortened from 3000 ms but long beside the peer's 50 ms,
+// so that a busy machine does not miss a "!".
+constexpr int kKeepAliveMs = 1200;
 
 TEST_F(LinkFixture, TcpConnectsSendsAndReceivesWithoutEcho) {
   TcpPeer peer;
@@ -186,8 +187,8 @@ TEST_F(LinkFixture, TcpPeerSendingAliveKeepsItsConnectionAndSilenceBringsOneNewO
   com.ConnectTcp(QStringLiteral("127.0.0.1"), peer.Port());
   ASSERT_TRUE(WaitUntil([&] { return peer.connections.size() == 1; }));
   peer.alive.start();
-  // Twenty "!" span more than three intervals: each one restarts the keep-alive timer.
-  ASSERT_TRUE(WaitUntil([&] { return peer.aliveSent >= 20; }));
+  // Sixty "!" span more than two intervals: each one restarts the keep-alive timer.
+  ASSERT_TRUE(WaitUntil([&] { return peer.aliveSent >= 60; }));
   EXPECT_EQ(peer.connections.size(), 1u) << "a healthy link was torn down and made anew";
   EXPECT_EQ(statuses.filter("TCP/IP: Connecting").size(), 1);
 

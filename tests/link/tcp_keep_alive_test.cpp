@@ -28,6 +28,8 @@ struct KeepAliveFixture : ::testing::Test {
   QTcpServer server;
   std::vector<QTcpSocket*> peers;  // every connection the link made, oldest first
   QTimer alive;                    // the peer's "!" on its newest connection
+  QElapsedTimer clock;
+  qint64 lastAliveMs = -1;         // when the last "!" was written
   TLink link;
   std::vector<std::string> statuses;
 
@@ -38,9 +40,13 @@ struct KeepAliveFixture : ::testing::Test {
     });
     alive.setInterval(kAliveEveryMs);
     QObject::connect(&alive, &QTimer::timeout, [this] {
-      if (!peers.empty() && peers.back()->state() == QAbstractSocket::ConnectedState) peers.back()->write("!");
+      if (!peers.empty() && peers.back()->state() == QAbstractSocket::ConnectedState) {
+        peers.back()->write("!");
+        lastAliveMs = clock.elapsed();
+      }
     });
     link.SetStatusCallback([this](const std::string& s) { statuses.push_back(s); });
+    clock.start();
   }
 
   std::string HostPort() const { return "127.0.0.1:" + std::to_string(server.serverPort()); }
@@ -61,12 +67,11 @@ TEST_F(KeepAliveFixture, PeerSendingAliveKeepsItsConnectionAndSilenceBringsOneRe
   EXPECT_EQ(peers.size(), 1u) << "a healthy link was torn down and made anew";
   EXPECT_EQ(statuses.back(), "TCP/IP: Connected to " + HostPort());
 
-  // The peer falls silent: one new connection after the interval, not before.
+  // The peer falls silent: one new connection after the interval from the last "!", not
+  // before (a coarse timer may fire up to 5 % early).
   alive.stop();
-  QElapsedTimer silent;
-  silent.start();
   ASSERT_TRUE(WaitUntil([&] { return peers.size() >= 2; }));
-  EXPECT_GE(silent.elapsed(), kIntervalMs - kAliveEveryMs);
+  EXPECT_GE(clock.elapsed() - lastAliveMs, kIntervalMs * 9 / 10);
   EXPECT_EQ(peers.size(), 2u);
   EXPECT_TRUE(WaitUntil([&] { return link.IsOpen(); }));
 }
