@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QSocketNotifier>
 #include <QTime>
 #include <QTimer>
 #include <cerrno>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "bustools/capture_recorder.h"
+#include "common/interrupt_watch.h"
 #include "bustools/log_model.h"
 #include "link/io/serial_transport.h"
 #include "link/io/tcp_transport.h"
@@ -47,13 +47,6 @@ constexpr const char* kUsage =
 constexpr double kLongestDuration = 2000000;
 
 enum ExitCode { kDone = 0, kFailed = 1, kBadArguments = 2, kNoLink = 3, kNoFile = 4 };
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnSignal(int) {
-  const char c = 0;
-  [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
-}
 
 struct TOptions {
   std::string port;
@@ -227,24 +220,9 @@ int main(int argc, char** argv) {
     return kNoFile;
   }
 
-  if (pipe(g_signalPipe) != 0) {
-    std::fprintf(stderr, "qlink-capture: %s\n", std::strerror(errno));
-    return kFailed;
-  }
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-
   TCaptureSession session(app, options, std::move(file));
-  QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&signalNotifier, &QSocketNotifier::activated, [&] {
-    char c;
-    [[maybe_unused]] ssize_t n = read(g_signalPipe[0], &c, 1);
-    session.Finish(kDone);
-  });
+  tools::TInterruptWatch interrupts;
+  interrupts.SetHandler([&](int) { session.Finish(kDone); });
   if (options.duration > 0)
     QTimer::singleShot(static_cast<int>(options.duration * 1000), &app, [&] { session.Finish(kDone); });
 

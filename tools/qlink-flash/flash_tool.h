@@ -8,7 +8,7 @@
 #include "bus_link.h"
 #include "flash_options.h"
 #include "image_file.h"
-#include "interrupt_watch.h"
+#include "common/interrupt_watch.h"
 #include "scan_table.h"
 
 namespace probar::flash {
@@ -48,7 +48,7 @@ class TFlashTool {
   std::string WhatWasWritten(const TFlashJob& job, const std::string& slotText) const;
 
   TFlashOptions options_;
-  TInterruptWatch interrupts_;
+  tools::TInterruptWatch interrupts_;
   TBusLink link_;
   TScanTable table_;
   TFlashJob* job_ = nullptr;  // the download that runs, if one does

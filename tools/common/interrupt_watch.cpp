@@ -1,4 +1,4 @@
-#include "interrupt_watch.h"
+#include "common/interrupt_watch.h"
 
 #include <QSocketNotifier>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace probar::flash {
+namespace probar::tools {
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -48,8 +48,13 @@ TInterruptWatch::~TInterruptWatch() {
 
 void TInterruptWatch::Drain() {
   unsigned char c = 0;
+  bool first = false;
   while (read(g_pipe[0], &c, 1) == 1)
-    if (signal_ == 0) signal_ = c;
+    if (signal_ == 0) {
+      signal_ = c;
+      first = true;
+    }
+  if (first && handler_) handler_(signal_);
 }
 
-}  // namespace probar::flash
+}  // namespace probar::tools
