@@ -31,14 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   manager.FormShow();
 
   fuzz::TFuzzInput input(data, size);
-  fuzz::TFuzzInput::TRecord record;
-  while (input.Next(record)) {
-    if (!record.action) {
-      link.Receive(record.Bytes(), record.Count());
-      continue;
-    }
+  fuzz::RunRecords(input, link, [&](uint8_t code) {
     auto row = [&input] { return input.Byte() % 12 - 1; };
-    switch (record.code % 10) {
+    switch (code % 10) {
       case 0: manager.Tick(); break;
       case 1: manager.ResolveNextRow(); break;
       case 2: manager.SelectRow(row()); break;
@@ -56,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-  }
+  });
   (void)manager.RowColor(manager.RowCount() - 1);
   return 0;
 }

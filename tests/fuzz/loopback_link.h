@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "fuzz_input.h"
 #include "qlink/frame_codec.h"
 #include "qlink/send_callback.h"
 
@@ -37,5 +38,18 @@ class TLoopbackLink {
   int depth_ = 0;
   int sent_ = 0;
 };
+
+// Plays the input's records: packets arrive from the bus through the link, actions go to `act`
+// with their code.
+template <typename Act>
+void RunRecords(TFuzzInput& input, TLoopbackLink& link, Act act) {
+  TFuzzInput::TRecord record;
+  while (input.Next(record)) {
+    if (record.action)
+      act(record.code);
+    else
+      link.Receive(record.Bytes(), record.Count());
+  }
+}
 
 }  // namespace probar::fuzz

@@ -17,19 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   emulator = &rooms;
 
   fuzz::TFuzzInput input(data, size);
-  fuzz::TFuzzInput::TRecord record;
-  while (input.Next(record)) {
-    if (!record.action) {
-      link.Receive(record.Bytes(), record.Count());
-      continue;
-    }
-    switch (record.code % 4) {
+  fuzz::RunRecords(input, link, [&](uint8_t code) {
+    switch (code % 4) {
       case 0: rooms.RoomTask(); break;
       case 1: rooms.SetChecked(input.Byte() % 36 - 1, input.Byte() & 1); break;
       case 2: rooms.CheckAll(); break;
       default: rooms.CheckNone(); break;
     }
-  }
+  });
   for (int room = -1; room <= kRoomCount; ++room) (void)rooms.IsEmulated(room);
   return 0;
 }

@@ -48,13 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   equalizer = &speaker;
 
   fuzz::TFuzzInput input(data, size);
-  fuzz::TFuzzInput::TRecord record;
-  while (input.Next(record)) {
-    if (!record.action) {
-      link.Receive(record.Bytes(), record.Count());
-      continue;
-    }
-    if (record.code % 2 == 0) {
+  fuzz::RunRecords(input, link, [&](uint8_t code) {
+    if (code % 2 == 0) {
       // A band's controls moved (within their ranges).
       const int band = input.Byte() % kBandCount;
       TBandSettings& b = speaker.bands[band];
@@ -68,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       BuildMaxOutputPacket(packet, input.Byte() % kMaxOutputItems + kMaxOutputFirstVolts);
       link.Send(packet, kMaxOutputPacketSize);
     }
-  }
+  });
   return 0;
 }

@@ -19,19 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table = &statistics;
 
   fuzz::TFuzzInput input(data, size);
-  fuzz::TFuzzInput::TRecord record;
-  while (input.Next(record)) {
-    if (!record.action) {
-      link.Receive(record.Bytes(), record.Count());
-      continue;
-    }
-    switch (record.code % 4) {
+  fuzz::RunRecords(input, link, [&](uint8_t code) {
+    switch (code % 4) {
       case 0: statistics.RoomListTimerTick(); break;
       case 1: statistics.RequestCounters(); break;
       case 2: statistics.ClearCounters(input.Byte() & 1); break;
       default: statistics.HeaderClicked(input.Byte() % 7 - 1); break;
     }
-  }
+  });
   bool seen[TStatisticsTable::kSlotCount] = {};
   for (int row = 0; row < TStatisticsTable::kSlotCount; ++row) {
     const int slot = statistics.SlotAtRow(row);
