@@ -106,23 +106,36 @@ void WriteImage() {
   bytes[TDevice::kArea - 1] = 0;
   const std::string imagePath = QDir(FirmwareDir()).filePath(QStringLiteral("K12-4.a90")).toStdString();
   std::ofstream(imagePath, std::ios::binary) << test::HexText(bytes);
-
 }
 
-TEST(BootDownload, DownloadsAnImageOverThePseudoTerminal) {
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+// The connection manager and a boot manager panel, wired as the main window wires them: every
+// received packet as a copy the panel may change, the loss of the link passed on.
+struct TBootRig : ::testing::Test {
   test::TTempExecutableDir exeDir;
-  WriteImage();
   TQComForm com;
-  com.SetClosePause(0);
-  auto form = std::make_unique<TBootManagerForm>(nullptr, [&com](const uint8_t* b, int n) { com.SendFrame(b, n); });
-  form->SetMessageHandler([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
-  // Delivery as the main window makes it: a copy the panel may change.
-  com.SetReceiveCallback([&form](const uint8_t* b, int n, int endFlag) {
-    if (endFlag != 0 || !form) return;
-    std::vector<uint8_t> copy(b, b + n);
-    form->ReceivePacket(copy.data(), n, 0.5);
-  });
+  QStringList statuses;
+  std::unique_ptr<TBootManagerForm> form;
+
+  TBootRig() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    WriteImage();
+    com.SetClosePause(0);
+    com.SetStatusCallback([this](const QString& s) { statuses << s; });
+    form = std::make_unique<TBootManagerForm>(nullptr, [this](const uint8_t* b, int n) { com.SendFrame(b, n); });
+    form->SetMessageHandler([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    com.SetReceiveCallback([this](const uint8_t* b, int n, int endFlag) {
+      if (endFlag != 0 || !form) return;
+      std::vector<uint8_t> copy(b, b + n);
+      form->ReceivePacket(copy.data(), n, 0.5);
+    });
+    com.SetLinkLostCallback([this](bool willReconnect) {
+      if (form) form->LinkLost(willReconnect);
+    });
+  }
+  ~TBootRig() override { form.reset(); }
+};
+
+TEST_F(TBootRig, DownloadsAnImageOverThePseudoTerminal) {
   test::TPtyPair pty;
   com.OpenSerial(pty.SlavePath());
   ASSERT_TRUE(com.IsEchoing());
@@ -187,29 +200,9 @@ TEST(BootDownload, DownloadsAnImageOverThePseudoTerminal) {
     last = seen[i].percent;
   }
   EXPECT_GT(last, 80);
-  form.reset();
 }
 
-TEST(BootDownload, PortThatVanishesMidDownloadEndsItAtOnceAndALaterDownloadCompletes) {
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  test::TTempExecutableDir exeDir;
-  WriteImage();
-
-  TQComForm com;
-  com.SetClosePause(0);
-  QStringList statuses;
-  com.SetStatusCallback([&](const QString& s) { statuses << s; });
-  auto form = std::make_unique<TBootManagerForm>(nullptr, [&com](const uint8_t* b, int n) { com.SendFrame(b, n); });
-  form->SetMessageHandler([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
-  com.SetReceiveCallback([&form](const uint8_t* b, int n, int endFlag) {
-    if (endFlag != 0 || !form) return;
-    std::vector<uint8_t> copy(b, b + n);
-    form->ReceivePacket(copy.data(), n, 0.5);
-  });
-  // As the main window passes it on.
-  com.SetLinkLostCallback([&form](bool willReconnect) {
-    if (form) form->LinkLost(willReconnect);
-  });
+TEST_F(TBootRig, PortThatVanishesMidDownloadEndsItAtOnceAndALaterDownloadCompletes) {
   auto pty = std::make_unique<test::TPtyPair>();
   const QString lostPath = pty->SlavePath();
   com.OpenSerial(lostPath);
@@ -258,7 +251,6 @@ TEST(BootDownload, PortThatVanishesMidDownloadEndsItAtOnceAndALaterDownloadCompl
     return manager.Engine().State() == TBootLoader::lsDone;
   }));
   EXPECT_TRUE(device->CrcGood());
-  form.reset();
 }
 
 }  // namespace
