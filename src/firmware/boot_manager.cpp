@@ -184,11 +184,8 @@ void TBootManager::UpdateRow(int row) {
   // Reports follow the device by its slot, wherever its row moves.
   statusSlot_ = device.slot;
   if (!device.resolved || !device.firmwareFile || device.firmwareFile->empty()) return;
-  const std::string& file = *device.firmwareFile;
-  const std::string dir = hooks_.firmwareDir ? hooks_.firmwareDir() : std::string("Firmware");
-  const std::string path = dir.empty() || dir.back() == '/' ? dir + file : dir + "/" + file;
-  if (!IsRegularFile(path)) return;
-  engine_.Start(path, device.slot);
+  if (!IsRegularFile(device.firmwarePath)) return;
+  engine_.Start(device.firmwarePath, device.slot);
 }
 
 void TBootManager::AddVersionRow(uint8_t slot, const std::string& text) {
@@ -230,8 +227,9 @@ int TBootManager::ResolveNextRow() {
   // A text shorter than an identifier names no file.
   if (text.size() >= 5) {
     const std::string identifier = text.substr(0, 5);
-    const std::string dir = hooks_.firmwareDir ? hooks_.firmwareDir() : std::string("Firmware");
-    const std::string found = FindImageFile(dir, ImageFileName(identifier));
+    const std::vector<std::string> dirs =
+        hooks_.firmwareDirs ? hooks_.firmwareDirs() : std::vector<std::string>{"Firmware"};
+    const std::string found = FindImageFile(dirs, ImageFileName(identifier));
     if (!found.empty()) {
       path = found;
       std::vector<uint8_t> image(kImageCapacity);
@@ -241,7 +239,10 @@ int TBootManager::ResolveNextRow() {
     }
   }
   device.resolved = true;
-  if (path) device.firmwareFile = FileNamePart(*path);
+  if (path) {
+    device.firmwareFile = FileNamePart(*path);
+    device.firmwarePath = *path;
+  }
   device.fileVersion = fileVersion;
 
   if (path && Compare(fileVersion, kFileNotFoundText) != 0) {

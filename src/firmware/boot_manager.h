@@ -39,6 +39,7 @@ class TBootManager {
     std::string version;                      // as received
     bool resolved = false;                    // the file columns show "Wait..." until then
     std::optional<std::string> firmwareFile;  // file name without folder; none: "Unknown"
+    std::string firmwarePath;                 // where that file was found
     std::string fileVersion;                  // the file's version text, or the reader message
     TUpdate update = TUpdate::None;
     std::optional<int> progress;              // the percent of the latest status report
@@ -49,7 +50,8 @@ class TBootManager {
   struct THooks {
     TBootLoader::SendCallback send;
     CompareText compare;                         // default: ASCII, ignoring case
-    std::function<std::string()> firmwareDir;    // the folder that holds the image files
+    // The folders that hold the image files, searched in this order (default: "Firmware").
+    std::function<std::vector<std::string>()> firmwareDirs;
     TBootLoader::MessageCallback message;        // the engine's message box
     std::function<void(const std::string& versionText)> launchProgrammer;
     TBootLoader::StatusCallback statusReported;  // after a status report reached the table

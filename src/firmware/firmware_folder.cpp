@@ -55,6 +55,30 @@ std::string FindImageFile(const std::string& dir, const std::string& name) {
   return Join(dir, *std::min_element(candidates.begin(), candidates.end()));
 }
 
+std::string FindImageFile(const std::vector<std::string>& dirs, const std::string& name) {
+  for (const std::string& dir : dirs) {
+    std::string found = FindImageFile(dir, name);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+std::vector<std::string> FirmwareImageEntries(const std::vector<std::string>& dirs) {
+  std::vector<std::string> entries;
+  std::vector<std::string> names;
+  for (const std::string& dir : dirs) {
+    const size_t earlier = names.size();
+    for (std::string& entry : FirmwareImageEntries(dir)) {
+      const std::string name = FileNamePart(entry);
+      const auto shadowed = [&](const std::string& n) { return EqualIgnoringCase(n, name); };
+      if (std::any_of(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(earlier), shadowed)) continue;
+      names.push_back(name);
+      entries.push_back(std::move(entry));
+    }
+  }
+  return entries;
+}
+
 std::vector<std::string> FirmwareImageEntries(const std::string& dir) {
   std::vector<std::string> entries;
   std::error_code ec;

@@ -12,10 +12,15 @@ namespace probar {
 // The path of the file in dir whose name is name (ignoring case), preferring the exact name;
 // empty when there is no such file. Folders do not count.
 std::string FindImageFile(const std::string& dir, const std::string& name);
+// The same over several folders: the first folder that holds the file wins.
+std::string FindImageFile(const std::vector<std::string>& dirs, const std::string& name);
 
 // Every entry of dir whose name ends in ".a90" (ignoring case), folders included, in the order
 // the file system lists them, as full paths. Empty when dir cannot be read.
 std::vector<std::string> FirmwareImageEntries(const std::string& dir);
+// The same over several folders, in their order; a name an earlier folder holds (ignoring
+// case) is left out of the later ones, since the boot manager never reaches those files.
+std::vector<std::string> FirmwareImageEntries(const std::vector<std::string>& dirs);
 
 bool IsRegularFile(const std::string& path);
 

@@ -1,30 +1,78 @@
 #include "platform/app_paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace probar {
 namespace {
-QString& OverrideDir() {
+QString& ExecutableDirOverride() {
   static QString dir;
   return dir;
 }
+
+QString& UserDataDirOverride() {
+  static QString dir;
+  return dir;
+}
+
+QString FirmwareIn(const QString& dir) { return QDir(dir).filePath(QStringLiteral("Firmware")); }
 }  // namespace
 
 QString ExecutableDir() {
-  if (!OverrideDir().isEmpty()) return OverrideDir();
+  if (!ExecutableDirOverride().isEmpty()) return ExecutableDirOverride();
   return QCoreApplication::applicationDirPath();
 }
 
-void SetExecutableDir(const QString& dir) { OverrideDir() = dir; }
+void SetExecutableDir(const QString& dir) { ExecutableDirOverride() = dir; }
+
+QString UserDataDir() {
+  if (!UserDataDirOverride().isEmpty()) return UserDataDirOverride();
+  // Spelt out rather than taken from the application's names, so that the command-line tools
+  // share the workbench's folder.
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("VELTRA/KDX-PROBAR"));
+}
+
+void SetUserDataDir(const QString& dir) { UserDataDirOverride() = dir; }
+
+bool ProgramDirWritable() {
+  // Asked with the effective ids and capabilities, the ones a write really uses (access() would
+  // answer for the real ones); a read-only mount says no as well.
+  const QByteArray dir = QFile::encodeName(ExecutableDir());
+  return !dir.isEmpty() && ::faccessat(AT_FDCWD, dir.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
 
 QString DefaultWorkspacePath() {
   QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   if (name.isEmpty()) name = QStringLiteral("cd-probar");
-  return QDir(ExecutableDir()).filePath(name + QStringLiteral(".INI"));
+  const QString dir = ProgramDirWritable() ? ExecutableDir() : UserDataDir();
+  return QDir(dir).filePath(name + QStringLiteral(".INI"));
 }
 
-QString FirmwareDir() { return QDir(ExecutableDir()).filePath(QStringLiteral("Firmware")); }
+QString FirmwareDir() { return FirmwareIn(ExecutableDir()); }
+
+QString UserFirmwareDir() { return FirmwareIn(UserDataDir()); }
+
+QStringList FirmwareDirs() {
+  if (ProgramDirWritable()) return {FirmwareDir()};
+  return {UserFirmwareDir(), FirmwareDir()};
+}
+
+std::vector<std::string> FirmwareDirNames() {
+  std::vector<std::string> names;
+  for (const QString& dir : FirmwareDirs()) names.push_back(QFile::encodeName(dir).toStdString());
+  return names;
+}
+
+bool MakeUserFolders() {
+  if (ProgramDirWritable()) return true;
+  return QDir().mkpath(UserFirmwareDir());
+}
 
 }  // namespace probar

@@ -1,18 +1,44 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
 
 namespace probar {
 
-// The folder of the program: holds the default workspace and the "Firmware" folder.
-// Tests point it at a temporary folder with SetExecutableDir.
+// The folder of the program. A program that may write there keeps its default workspace and
+// its "Firmware" folder beside itself, as a program run from its build folder or unpacked into
+// a folder of the user's does. An installed program (in /usr/bin) may not: its default
+// workspace goes to the per-user data folder, and image files are looked for in a "Firmware"
+// folder there first.
+// Tests point both folders at temporary ones with SetExecutableDir and SetUserDataDir.
 QString ExecutableDir();
 void SetExecutableDir(const QString& dir);
 
-// Full path of the default workspace: the executable's name with ".INI", beside it.
+// The per-user data folder: ~/.local/share/VELTRA/KDX-PROBAR for the program's names.
+QString UserDataDir();
+void SetUserDataDir(const QString& dir);
+
+// True when this process may create files in the program's folder.
+bool ProgramDirWritable();
+
+// Full path of the default workspace: the executable's name with ".INI", beside the program,
+// or in the per-user data folder when the program's folder is not writable.
 QString DefaultWorkspacePath();
 
-// The "Firmware" folder beside the executable.
+// The "Firmware" folder beside the program.
 QString FirmwareDir();
+// The "Firmware" folder in the per-user data folder.
+QString UserFirmwareDir();
+// The folders searched for image files, the first with a matching file wins: the per-user one
+// when the program's folder is not writable, then the one beside the program.
+QStringList FirmwareDirs();
+// The same as file names in the system's encoding, for the standard C++ cores.
+std::vector<std::string> FirmwareDirNames();
+
+// Creates the per-user folders when the program uses them, so that the user finds the
+// "Firmware" folder the about box names. False when one cannot be made.
+bool MakeUserFolders();
 
 }  // namespace probar

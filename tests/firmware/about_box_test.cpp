@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,9 +26,13 @@ void WriteImage(const QString& name, const std::vector<std::pair<int, std::strin
   std::ofstream(QDir(FirmwareDir()).filePath(name).toStdString(), std::ios::binary) << test::HexText(bytes);
 }
 
+const QString kFolderLine = QStringLiteral("Firmware folder: ");
+
+// The image files' lines of the report, sorted.
 QStringList Lines(const TAboutBox& box) {
   QStringList lines = box.Memo()->toPlainText().split(QLatin1Char('\n'));
   lines.removeAll(QString());
+  lines.removeIf([](const QString& line) { return line.startsWith(kFolderLine); });
   lines.sort();
   return lines;
 }
@@ -54,7 +59,8 @@ TEST(AboutBox, ShapeAndVersionLine) {
   EXPECT_EQ(version.captured(2).toInt(), v.minor);
   EXPECT_EQ(version.captured(3).toInt(), v.release);
   EXPECT_EQ(version.captured(4).toInt(), v.build);
-  EXPECT_TRUE(box.Memo()->toPlainText().isEmpty());  // no firmware folder
+  // No firmware folder yet: the report only says where it belongs.
+  EXPECT_EQ(box.Memo()->toPlainText(), kFolderLine + exeDir.Path() + QStringLiteral("/Firmware"));
   EXPECT_EQ(box.focusWidget(), box.OKButton());
 
   bool closed = false;
@@ -86,6 +92,29 @@ TEST(AboutBox, ReportsEveryImageFileAnewAtEachShowing) {
             QStringLiteral("File not found"));
 }
 
+TEST(AboutBox, AnInstalledProgramReportsThePerUserFolderFirst) {
+  test::TTempExecutableDir exeDir;
+  QDir().mkpath(FirmwareDir());
+  WriteImage(QStringLiteral("K12-4.a90"), {{0x100, "K12+4 1.00"}});
+  WriteImage(QStringLiteral("K30-1.a90"), {{0x100, "K30+1 3.00"}});
+  const QString userFirmware = exeDir.UserDataPath() + QStringLiteral("/Firmware");
+  QDir().mkpath(userFirmware);
+  // The user's newer copy, under another spelling of the name, stands in front of the program's.
+  std::map<int, uint8_t> bytes;
+  test::PutBytes(bytes, 0x100, "K12+4 2.00", true);
+  std::ofstream((userFirmware + QStringLiteral("/k12-4.A90")).toStdString(), std::ios::binary) << test::HexText(bytes);
+
+  test::TObeyFilePermissions obey;
+  QFile::setPermissions(exeDir.Path(), QFile::ReadOwner | QFile::ExeOwner);
+  TAboutBox box;
+  box.show();
+  const QStringList report = box.Memo()->toPlainText().split(QLatin1Char('\n'));
+  ASSERT_GE(report.size(), 2);
+  EXPECT_EQ(report[0], kFolderLine + userFirmware);
+  EXPECT_EQ(report[1], kFolderLine + exeDir.Path() + QStringLiteral("/Firmware"));
+  EXPECT_EQ(Lines(box), (QStringList{QStringLiteral("App: K12+4 2.00"), QStringLiteral("App: K30+1 3.00")}));
+}
+
 TEST(AboutBox, LongReportLinesWrapWithoutAHorizontalScrollBar) {
   test::TTempExecutableDir exeDir;
   QDir().mkpath(FirmwareDir());
@@ -94,13 +123,13 @@ TEST(AboutBox, LongReportLinesWrapWithoutAHorizontalScrollBar) {
   TAboutBox box;
   box.show();
   const QString line = QStringLiteral("App: K12+4 1.05 2024-06-30 rel  Boot: K12*4 0.90 2023-01-15 boot");
-  EXPECT_EQ(box.Memo()->toPlainText(), line);
+  EXPECT_EQ(box.Memo()->toPlainText(), kFolderLine + FirmwareDir() + QLatin1Char('\n') + line);
   ASSERT_GT(box.Memo()->fontMetrics().horizontalAdvance(line), box.Memo()->viewport()->width());
   EXPECT_FALSE(box.Memo()->horizontalScrollBar()->isVisible());
   EXPECT_EQ(box.Memo()->horizontalScrollBar()->maximum(), 0) << "nothing of the line lies beyond the right edge";
   EXPECT_TRUE(box.Memo()->verticalScrollBar()->isVisible());
   // The one report line takes more than one row in the memo.
-  const QTextBlock block = box.Memo()->document()->firstBlock();
+  const QTextBlock block = box.Memo()->document()->lastBlock();
   ASSERT_NE(block.layout(), nullptr);
   EXPECT_GE(block.layout()->lineCount(), 2);
 }

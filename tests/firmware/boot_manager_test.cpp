@@ -37,7 +37,7 @@ struct TManagerFixture : ::testing::Test {
         int r = strcasecmp(a.c_str(), b.c_str());
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
       },
-      [this] { return firmware.Path(); },
+      [this] { return std::vector<std::string>{firmware.Path()}; },
       [this](const std::string& text) { messages.push_back(text); },
       [this](const std::string& text) { launched.push_back(text); },
       [this](TBootLoader::TState s, int p) { reports.push_back({s, p}); }}};

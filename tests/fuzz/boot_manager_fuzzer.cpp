@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int launched = 0;
   TBootManager::THooks hooks;
   hooks.send = link.Sender();
-  hooks.firmwareDir = [] { return fuzz::ScratchFolder(); };
+  hooks.firmwareDirs = [] { return std::vector<std::string>{fuzz::ScratchFolder()}; };
   hooks.message = [](const std::string&) {};
   hooks.launchProgrammer = [&launched](const std::string&) { ++launched; };
   TBootManager manager(hooks);

@@ -32,7 +32,7 @@ struct TBus {
   explicit TBus(uint8_t order) : first(order % kPanels) {
     TBootManager::THooks hooks;
     hooks.send = link.Sender();
-    hooks.firmwareDir = [] { return fuzz::ScratchFolder(); };
+    hooks.firmwareDirs = [] { return std::vector<std::string>{fuzz::ScratchFolder()}; };
     bootManager = std::make_unique<TBootManager>(hooks);
     display = QLIB_Open(0, &TBus::LibraryEvent, reinterpret_cast<intptr_t>(this), 46, 8);
     remote = QLIB_Open(0, &TBus::LibraryEvent, reinterpret_cast<intptr_t>(this), 0, 0);

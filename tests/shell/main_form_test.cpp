@@ -484,6 +484,34 @@ TEST_F(MainFormTest, DefaultWorkspaceLoadedAtStartAndWrittenAtClose) {
   EXPECT_NE(text.find("MARK=changed"), std::string::npos) << text;
   EXPECT_NE(text.find("TYPE=TTerminalForm"), std::string::npos) << text;
   EXPECT_TRUE(errors.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(exeDir.UserDataPath())) << "a writable program folder needs no per-user folder";
+}
+
+TEST_F(MainFormTest, AReadOnlyProgramFolderKeepsTheDefaultWorkspaceInThePerUserFolder) {
+  // As for an installed program: the folder is not the user's to write.
+  test::TObeyFilePermissions obey;
+  ASSERT_TRUE(QFile::setPermissions(exeDir.Path(), QFile::ReadOwner | QFile::ExeOwner));
+  EXPECT_EQ(QFileInfo(DefaultWorkspacePath()).absolutePath(), exeDir.UserDataPath());
+
+  main.StartTimer().stop();
+  main.StartTimerTimer();
+  EXPECT_TRUE(main.Panels().empty());
+  EXPECT_TRUE(QFileInfo(exeDir.UserDataPath() + QStringLiteral("/Firmware")).isDir())
+      << "the firmware folder the about box names is there to be found";
+  Open<TTerminalForm>();
+  ShowMain();
+  EXPECT_TRUE(main.close());
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_TRUE(QDir(exeDir.Path()).isEmpty()) << "nothing is written beside the program";
+  EXPECT_NE(ReadFile(DefaultWorkspacePath()).find("TYPE=TTerminalForm"), std::string::npos);
+
+  // The next start reads it back.
+  TQComForm nextCom;
+  TMainForm next(&nextCom);
+  next.StartTimer().stop();
+  next.StartTimerTimer();
+  ASSERT_EQ(next.Panels().size(), 1u);
+  EXPECT_TRUE(next.windowTitle().startsWith("VELTRA S-Probar - Default - ")) << next.windowTitle().toStdString();
 }
 
 TEST_F(MainFormTest, UnwritableDefaultWorkspaceIsReportedAndTheWindowCloses) {

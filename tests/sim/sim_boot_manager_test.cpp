@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "firmware/boot_manager.h"
@@ -38,7 +39,7 @@ class SimBootManagerTest : public ::testing::Test {
   TBootManager::THooks Hooks() {
     TBootManager::THooks hooks;
     hooks.send = [this](const uint8_t* b, int n) { sim_.Write(EncodeFrame(b, n)); };
-    hooks.firmwareDir = [this] { return folder_; };
+    hooks.firmwareDirs = [this] { return folders_; };
     hooks.statusReported = [this](TBootLoader::TState, int) { nextTickMs_ = nowMs_ + 2000; };
     return hooks;
   }
@@ -64,6 +65,7 @@ class SimBootManagerTest : public ::testing::Test {
   }
 
   std::string folder_;
+  std::vector<std::string> folders_{folder_};
   TBusSimulator sim_;
   FrameDecoder decoder_;
   TBootManager manager_;
@@ -111,6 +113,33 @@ TEST_F(SimBootManagerTest, UpdateSelectedDownloadsTheBootLoaderDeviceToDone) {
   Scan();  // the device now runs the file's application: nothing newer to load
   EXPECT_EQ(manager_.Cell(RowOf("$01"), TBootManager::kColVersion), "K31+A 1.20 streamer");
   EXPECT_EQ(manager_.Cell(RowOf("$01"), TBootManager::kColUpdate), "NO");
+}
+
+TEST_F(SimBootManagerTest, TheFirstFolderWithTheFileGivesTheImageThatIsDownloaded) {
+  // A folder of the user's, searched first, holds a newer image for $01 under another spelling
+  // of its name; the program's folder keeps the sample files.
+  const std::string user = folder_ + "-user";
+  std::filesystem::create_directories(user);
+  const TSampleFirmware newer{"k31-a.A90", {"K31+A 1.30 streamer", "K31*A 0.90 boot loader"}};
+  std::ofstream(user + "/k31-a.A90") << IntelHexText(BuildSampleImage(newer));
+  folders_ = {user + "/missing", user, folder_};
+
+  Scan();
+  const int row = RowOf("$01");
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(manager_.Cell(row, TBootManager::kColFile), "k31-a.A90");
+  EXPECT_EQ(manager_.Cell(row, TBootManager::kColFileVersion), "K31+A 1.30 streamer");
+  // The other devices' files still come from the program's folder.
+  EXPECT_EQ(manager_.Cell(RowOf("$02"), TBootManager::kColFileVersion), "K10+A 1.10 CD drive");
+
+  manager_.SelectRow(row);
+  manager_.ButtonProgrammClick();
+  RunUntil([&] { const std::string u = manager_.Cell(RowOf("$01"), TBootManager::kColUpdate);
+                 return u == "DONE" || u == "ERROR"; },
+           120000);
+  EXPECT_EQ(manager_.Cell(RowOf("$01"), TBootManager::kColUpdate), "DONE");
+  EXPECT_EQ(sim_.VersionAt(0x01), "K31+A 1.30 streamer");
+  std::filesystem::remove_all(user);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <stdexcept>
@@ -75,17 +78,54 @@ int TPtyPair::PendingInput() const {
   return pending;
 }
 
-TTempExecutableDir::TTempExecutableDir() : previous_(ExecutableDir()) {
-  path_ = QDir::temp().filePath(QStringLiteral("cd-probar-test-%1-%2")
+TTempExecutableDir::TTempExecutableDir() : previous_(ExecutableDir()), previousUserData_(UserDataDir()) {
+  root_ = QDir::temp().filePath(QStringLiteral("cd-probar-test-%1-%2")
                                     .arg(QCoreApplication::applicationPid())
                                     .arg(reinterpret_cast<quintptr>(this), 0, 16));
+  path_ = QDir(root_).filePath(QStringLiteral("bin"));
   QDir().mkpath(path_);
   SetExecutableDir(path_);
+  SetUserDataDir(UserDataPath());
 }
 
 TTempExecutableDir::~TTempExecutableDir() {
-  QDir(path_).removeRecursively();
+  // A test may have taken the write permission away.
+  QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QDir(root_).removeRecursively();
   SetExecutableDir(previous_);
+  SetUserDataDir(previousUserData_);
+}
+
+QString TTempExecutableDir::UserDataPath() const { return QDir(root_).filePath(QStringLiteral("user-data")); }
+
+namespace {
+// The capabilities that let root past file modes and another program's exclusive terminal.
+constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER) |
+                                (1u << CAP_SYS_ADMIN);
+
+bool Capabilities(__user_cap_data_struct (&data)[2], bool set) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+}  // namespace
+
+TObeyFilePermissions::TObeyFilePermissions() {
+  __user_cap_data_struct data[2] = {};
+  if (!Capabilities(data, false) || (data[0].effective & kOverrides) == 0) return;
+  effective_[0] = data[0].effective;
+  effective_[1] = data[1].effective;
+  data[0].effective &= ~kOverrides;
+  if (!Capabilities(data, true)) throw std::runtime_error("cannot drop the file capabilities");
+  dropped_ = true;
+}
+
+TObeyFilePermissions::~TObeyFilePermissions() {
+  if (!dropped_) return;
+  __user_cap_data_struct data[2] = {};
+  Capabilities(data, false);
+  data[0].effective = effective_[0];
+  data[1].effective = effective_[1];
+  Capabilities(data, true);
 }
 
 }  // namespace probar::test

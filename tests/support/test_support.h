@@ -34,16 +34,35 @@ class TPtyPair {
   QString slavePath_;
 };
 
-// A temporary folder that stands in for the executable's folder while it lives.
+// A temporary folder that stands in for the executable's folder while it lives, and a second
+// one beside it ("user-data", not made yet) for the per-user data folder.
 class TTempExecutableDir {
  public:
   TTempExecutableDir();
   ~TTempExecutableDir();
   QString Path() const { return path_; }
+  QString UserDataPath() const;
 
  private:
+  QString root_;
   QString path_;
   QString previous_;
+  QString previousUserData_;
+};
+
+// While it lives, the calling thread obeys file permissions and exclusive terminals even when
+// the tests run as root: the capabilities that override them leave its effective set. A
+// process without them (an ordinary user) is left as it is.
+class TObeyFilePermissions {
+ public:
+  TObeyFilePermissions();
+  ~TObeyFilePermissions();
+  TObeyFilePermissions(const TObeyFilePermissions&) = delete;
+  TObeyFilePermissions& operator=(const TObeyFilePermissions&) = delete;
+
+ private:
+  unsigned effective_[2] = {};
+  bool dropped_ = false;
 };
 
 }  // namespace probar::test

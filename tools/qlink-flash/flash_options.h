@@ -18,7 +18,7 @@ struct TFlashOptions {
   std::string port;        // --port
   std::string host;        // --tcp
   int tcpPort = 0;
-  std::string firmwareDir; // --firmware; empty: the "Firmware" folder beside the program
+  std::string firmwareDir; // --firmware; empty: the "Firmware" folders of the program
   bool json = false;
   int scanMs = 1000;       // how long the devices get to answer the version query
   int retryMs = 2000;      // how long the boot loader gets before a request is repeated

@@ -28,7 +28,16 @@ void Error(const std::string& text) {
   std::fflush(stderr);
 }
 
-std::string DefaultFirmwareDir() { return QFile::encodeName(FirmwareDir()).toStdString(); }
+// The folders a scan looks in for image files.
+std::vector<std::string> FirmwareFolders(const std::string& chosen) {
+  return chosen.empty() ? FirmwareDirNames() : std::vector<std::string>{chosen};
+}
+
+std::string FolderList(const std::vector<std::string>& dirs) {
+  std::string text;
+  for (const std::string& dir : dirs) text += (text.empty() ? "" : " or ") + dir;
+  return text;
+}
 
 // A device's 8-bit text in double quotes, for the terminal.
 std::string Quoted(const std::string& text) { return "\"" + DeviceText(text).toLocal8Bit().toStdString() + "\""; }
@@ -58,7 +67,7 @@ const TScanRow* FindRow(const std::vector<TScanRow>& rows, uint8_t slot) {
 TFlashTool::TFlashTool(TFlashOptions options)
     : options_(std::move(options)),
       table_([this](const uint8_t* b, int n) { link_.Send(b, n); },
-             options_.firmwareDir.empty() ? DefaultFirmwareDir() : options_.firmwareDir) {
+             FirmwareFolders(options_.firmwareDir)) {
   link_.SetPacketHandler([this](const uint8_t* b, int n) {
     table_.Receive(b, n);
     if (job_) job_->Receive(b, n);
@@ -215,7 +224,7 @@ TFlashTool::TResult TFlashTool::UpdateDevice(uint8_t slot, const std::string& fi
     if (row->path.empty()) {
       const std::string identifier = ApplicationIdentifier(row->version);
       return {kExitImageUnreadable, "no image file",
-              "no image file for " + slotText + " (" + Quoted(row->version) + ") in " + table_.FirmwareDir() +
+              "no image file for " + slotText + " (" + Quoted(row->version) + ") in " + FolderList(table_.FirmwareDirs()) +
                   (identifier.empty() ? std::string() : ": looked for " + ImageFileName(identifier))};
     }
     path = row->path;

@@ -3,19 +3,12 @@
 #include "device_text.h"
 
 namespace probar::flash {
-namespace {
-
-const std::string kUnknownFile = "Unknown";
-const std::string kWaitText = "Wait...";
-
-}  // namespace
-
-TScanTable::TScanTable(TBootLoader::SendCallback send, std::string firmwareDir)
-    : firmwareDir_(std::move(firmwareDir)), manager_([&] {
+TScanTable::TScanTable(TBootLoader::SendCallback send, std::vector<std::string> firmwareDirs)
+    : firmwareDirs_(std::move(firmwareDirs)), manager_([&] {
         TBootManager::THooks hooks;
         hooks.send = std::move(send);
         hooks.compare = CompareDeviceTexts;
-        hooks.firmwareDir = [this] { return firmwareDir_; };
+        hooks.firmwareDirs = [this] { return firmwareDirs_; };
         return hooks;
       }()) {}
 
@@ -38,9 +31,7 @@ std::vector<TScanRow> TScanTable::Rows() const {
     row.file = manager_.Cell(r, TBootManager::kColFile);
     row.fileVersion = manager_.Cell(r, TBootManager::kColFileVersion);
     row.update = manager_.Cell(r, TBootManager::kColUpdate);
-    if (!row.file.empty() && row.file != kUnknownFile && row.file != kWaitText)
-      row.path = firmwareDir_.empty() || firmwareDir_.back() == '/' ? firmwareDir_ + row.file
-                                                                      : firmwareDir_ + "/" + row.file;
+    row.path = manager_.Device(r).firmwarePath;
     rows.push_back(std::move(row));
   }
   return rows;

@@ -27,7 +27,8 @@ struct TScanRow {
 // Update words all come from TBootManager. This is the one place that reads its rows.
 class TScanTable {
  public:
-  TScanTable(TBootLoader::SendCallback send, std::string firmwareDir);
+  // firmwareDirs: the folders searched for image files, in this order.
+  TScanTable(TBootLoader::SendCallback send, std::vector<std::string> firmwareDirs);
 
   // An empty table, then the version query.
   void StartScan();
@@ -39,10 +40,10 @@ class TScanTable {
   std::vector<TScanRow> Rows() const;
   // The latest version text the device on slot reported; empty when it never answered.
   std::string VersionOf(uint8_t slot) const;
-  const std::string& FirmwareDir() const { return firmwareDir_; }
+  const std::vector<std::string>& FirmwareDirs() const { return firmwareDirs_; }
 
  private:
-  std::string firmwareDir_;
+  std::vector<std::string> firmwareDirs_;
   TBootManager manager_;
 };
 

@@ -79,7 +79,9 @@ QString TAboutBox::GetFirmwareVersions(const QString& path) {
 void TAboutBox::FormShow() {
   versionLabel_->setText(GetVersionText());
   memo_->clear();
-  for (const std::string& entry : FirmwareImageEntries(QFile::encodeName(FirmwareDir()).toStdString())) {
+  // Where the image files are looked for, so that the user knows where to put new ones.
+  for (const QString& dir : FirmwareDirs()) memo_->appendPlainText(QStringLiteral("Firmware folder: ") + dir);
+  for (const std::string& entry : FirmwareImageEntries(FirmwareDirNames())) {
     const QString line = GetFirmwareVersions(QFile::decodeName(QByteArray::fromStdString(entry)));
     if (!line.isEmpty()) memo_->appendPlainText(line);
   }

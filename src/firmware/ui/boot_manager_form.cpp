@@ -84,7 +84,7 @@ TBootManagerForm::TBootManagerForm(QWidget* parent, SendCallback send) : TQProba
   TBootManager::THooks hooks;
   hooks.send = [this](const uint8_t* b, int n) { Send(b, n); };
   hooks.compare = [](const std::string& a, const std::string& b) { return LocaleCompareText(FromAnsi(a), FromAnsi(b)); };
-  hooks.firmwareDir = [] { return QFile::encodeName(FirmwareDir()).toStdString(); };
+  hooks.firmwareDirs = [] { return FirmwareDirNames(); };
   hooks.message = [this](const std::string& text) { ShowMessage(FromAnsiOrPath(text)); };
   hooks.launchProgrammer = [this](const std::string& text) {
     if (launcher_) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -518,6 +519,7 @@ void TMainForm::StartTimerTimer() {
       for (const QPointer<TQProbarForm>& panel : PanelPointers())
         if (panel) panel->LinkLost(willReconnect);
     });
+  MakeUserFolders();
   const QString file = DefaultWorkspacePath();
   if (QFileInfo::exists(file)) LoadWorkspace(file);
 }
@@ -526,7 +528,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // The window closes even when the workspace cannot be written: the error has been shown and
   // the previous file is left intact, and a folder that stays unwritable must not keep the
   // program from ending.
-  RunGuarded([this] { SaveWorkspace(DefaultWorkspacePath()); });
+  RunGuarded([this] {
+    const QString file = DefaultWorkspacePath();
+    // The per-user folder of an installed program may not exist yet.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    SaveWorkspace(file);
+  });
   event->accept();
 }
 
