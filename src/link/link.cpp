@@ -11,6 +11,7 @@ TLink::TLink(DeferFunction defer) : defer_(std::move(defer)) {
 TLink::~TLink() {
   status_ = nullptr;
   lost_ = nullptr;
+  openFailed_ = nullptr;
   Close();
   retired_.clear();
 }
@@ -24,8 +25,16 @@ void TLink::SetStatusCallback(StatusCallback callback) { status_ = std::move(cal
 
 void TLink::SetLostCallback(LostCallback callback) { lost_ = std::move(callback); }
 
+void TLink::SetOpenFailedCallback(AdviceCallback callback) { openFailed_ = std::move(callback); }
+
+void TLink::SetOpenFailure(const std::string& advice) {
+  openFailure_ = advice;
+  if (openFailed_) openFailed_(advice);
+}
+
 void TLink::Open(std::unique_ptr<TTransport> transport) {
   Close();
+  if (!openFailure_.empty()) SetOpenFailure({});
   transport_ = std::move(transport);
   if (!transport_) return;
   TTransport* owner = transport_.get();
@@ -40,6 +49,9 @@ void TLink::Open(std::unique_ptr<TTransport> transport) {
       },
       [this, owner](bool willReconnect) {
         if (owner == transport_.get() && lost_) lost_(willReconnect);
+      },
+      [this, owner](const std::string& advice) {
+        if (owner == transport_.get()) SetOpenFailure(advice);
       },
   });
   transport_->Open();

@@ -17,6 +17,7 @@ class TLink {
  public:
   using StatusCallback = std::function<void(const std::string& text)>;
   using LostCallback = std::function<void(bool willReconnect)>;
+  using AdviceCallback = std::function<void(const std::string& advice)>;
   // Runs a job once the event being handled is over (the event loop's zero-delay timer). A
   // transport that is replaced from inside its own callback is freed that way; without it,
   // at once.
@@ -31,6 +32,9 @@ class TLink {
   void SetStatusCallback(StatusCallback callback);
   // Told when the link breaks by itself (see TTransport::TEvents::lost).
   void SetLostCallback(LostCallback callback);
+  // Told why an Open() failed (see TTransport::TEvents::openFailed), and with an empty text
+  // when a new Open() begins.
+  void SetOpenFailedCallback(AdviceCallback callback);
 
   // Closes the present transport and opens this one.
   void Open(std::unique_ptr<TTransport> transport);
@@ -45,10 +49,13 @@ class TLink {
   TTransport* Transport() const { return transport_.get(); }
   // The last status text reported.
   const std::string& StatusText() const { return statusText_; }
+  // Why the latest Open() failed; empty when it did not (yet).
+  const std::string& OpenFailure() const { return openFailure_; }
 
  private:
   void Receive(std::string_view text);
   void Retire();
+  void SetOpenFailure(const std::string& advice);
 
   DeferFunction defer_;
   std::unique_ptr<TTransport> transport_;
@@ -58,7 +65,9 @@ class TLink {
   FrameDecoder echoDecoder_;  // the local echo of sent frames
   StatusCallback status_;
   LostCallback lost_;
+  AdviceCallback openFailed_;
   std::string statusText_;
+  std::string openFailure_;
 };
 
 }  // namespace probar

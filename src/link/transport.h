@@ -17,6 +17,9 @@ class TTransport {
     // The link broke without being asked to close (the device vanished, the peer hung up);
     // willReconnect when the transport makes the connection anew by itself.
     std::function<void(bool willReconnect)> lost;
+    // Why an Open() failed and what the user can do, told once for that Open(); the status
+    // text says that it failed.
+    std::function<void(const std::string& advice)> openFailed;
   };
 
   // The most a transport hands on in one go; more waits for the next turn of the event loop,
@@ -49,6 +52,9 @@ class TTransport {
   }
   void Lost(bool willReconnect) const {
     if (events_.lost) events_.lost(willReconnect);
+  }
+  void OpenFailed(const std::string& advice) const {
+    if (events_.openFailed) events_.openFailed(advice);
   }
 
  private:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -8,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/stat.h>
 #include <termios.h>
 #include <vector>
 
@@ -127,8 +130,55 @@ TEST_F(LinkFixture, UnopenablePortReportsTheDoubleBlankName) {
   ASSERT_EQ(statuses.size(), 2);
   EXPECT_EQ(statuses[0], "No connection established.");
   EXPECT_EQ(statuses[1], "COM Error: Unable to open  Port.");
+  EXPECT_TRUE(com.LabelOpenFailure()->isHidden()) << "the empty port list says it all";
   Send({0x01});
   EXPECT_TRUE(packets.empty()) << "nothing is echoed without a link";
+}
+
+TEST_F(LinkFixture, APortThatWillNotOpenSaysWhyOncePerAttempt) {
+  QStringList advice;
+  com.SetOpenFailedCallback([&](const QString& text) { advice << text; });
+  TPtyPair locked;
+  TPtyPair held;
+  TQComForm holder;  // another program with the port open
+  holder.SetClosePause(0);
+  holder.OpenSerial(held.SlavePath());
+  ASSERT_TRUE(holder.IsEchoing());
+  // Root would pass the permissions and the other program's exclusive hold.
+  test::TObeyFilePermissions obey;
+  ASSERT_EQ(::chmod(locked.SlavePath().toLocal8Bit().constData(), 0), 0);
+
+  struct TCase {
+    QString port;
+    QString advice;
+  };
+  const QString missing = QStringLiteral("/dev/cd-probar-no-such-port");
+  const TCase cases[] = {
+      {missing, missing + " does not exist. Is the adapter plugged in? Pick a port from the list."},
+      {locked.SlavePath(), "Permission denied on " + locked.SlavePath() +
+                               ". Add your user to the group \"dialout\" (sudo usermod -aG dialout $USER), then log out and in again."},
+      {held.SlavePath(), held.SlavePath() + " is busy: another program holds it. Close that program; ModemManager takes USB "
+                                            "ACM devices (ttyACM) as they appear: stop it (sudo systemctl stop ModemManager) "
+                                            "or tell it to leave the device alone."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.port.toStdString());
+    advice.clear();
+    com.OpenSerial(c.port);
+    // The title's status text stays as it was; the reason comes beside it, once.
+    EXPECT_EQ(statuses.last(), "COM Error: Unable to open " + c.port + " Port.");
+    EXPECT_EQ(advice.filter(QRegularExpression(QStringLiteral("."))), QStringList{c.advice});
+    EXPECT_EQ(com.LabelOpenFailure()->text(), c.advice);
+    EXPECT_FALSE(com.LabelOpenFailure()->isHidden());
+  }
+
+  // The next attempt that works takes the reason away.
+  TPtyPair good;
+  advice.clear();
+  com.OpenSerial(good.SlavePath());
+  ASSERT_TRUE(com.IsEchoing());
+  EXPECT_EQ(advice, QStringList{QString()});
+  EXPECT_TRUE(com.LabelOpenFailure()->isHidden());
 }
 
 // A listening peer on 127.0.0.1 that keeps every connection made to it, and can send "!" on

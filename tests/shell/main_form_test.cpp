@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QLineEdit>
+#include <QStatusBar>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -628,6 +630,46 @@ TEST_F(MainFormTest, ConnectionSetupAndAboutBox) {
   main.SetupComPortExecute();
   EXPECT_EQ(com.EditTCPPort()->value(), peer.serverPort());
   EXPECT_EQ(main.ConnectionStatus(), "TCP/IP: Connected to " + hostPort);
+  com.CloseConnection();
+}
+
+TEST_F(MainFormTest, APortThatWillNotOpenIsExplainedAtTheFootWithoutStoppingTheWorkspaceLoad) {
+  const QString missing = QStringLiteral("/dev/cd-probar-no-such-port");
+  com.SetClosePause(0);
+  {
+    TSettingsStore store;
+    store.WriteInteger(QStringLiteral("COM"), 1);
+    store.WriteString(QStringLiteral("COMPortName"), missing);
+    store.Flush();
+  }
+  ShowMain();
+  const QString file = TempFile(QStringLiteral("bench.ini"));
+  WriteFile(file,
+            "[MAIN]\nSTATE=0\nLEFT=0\nWIDTH=600\nTOP=0\nHEIGHT=500\n"
+            "[0]\nTYPE=TLoggerForm\nMARK=huge\nLEFT=0\nWIDTH=5000\nTOP=0\nHEIGHT=5000\n[1]\nTYPE=TTerminalForm\n");
+  main.LoadWorkspace(file);
+  ASSERT_EQ(main.Panels().size(), 2u) << "the load goes on past the port";
+  QCoreApplication::processEvents();
+  // The panel is held to the area left above the foot.
+  EXPECT_EQ(static_cast<TTestPanel*>(main.Panels()[1])->Bounds(), QRect(QPoint(0, 0), main.MdiArea()->viewport()->size()));
+  EXPECT_TRUE(errors.isEmpty()) << "no message box";
+  EXPECT_EQ(main.ConnectionStatus(), "COM Error: Unable to open " + missing + " Port.");
+  ASSERT_NE(main.OpenFailureLabel(), nullptr);
+  const QString advice = missing + " does not exist. Is the adapter plugged in? Pick a port from the list.";
+  EXPECT_EQ(main.OpenFailureLabel()->text(), advice);
+  EXPECT_EQ(main.OpenFailureLabel()->toolTip(), advice);
+  EXPECT_FALSE(main.statusBar()->isHidden());
+
+  // A port that opens clears the foot.
+  test::TPtyPair pty;
+  {
+    TSettingsStore store;
+    store.WriteString(QStringLiteral("COMPortName"), pty.SlavePath());
+    store.Flush();
+  }
+  main.LoadWorkspace(file);
+  EXPECT_EQ(main.ConnectionStatus(), "COM: Connected to " + pty.SlavePath());
+  EXPECT_TRUE(main.statusBar()->isHidden());
   com.CloseConnection();
 }
 

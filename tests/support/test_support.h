@@ -2,7 +2,11 @@
 
 #include <QString>
 #include <functional>
+#include <ostream>
 #include <string>
+
+// GoogleTest prints a QString that fails a check as its text, not as its bytes.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace probar::test {
 

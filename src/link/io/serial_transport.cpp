@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSerialPort>
 
+#include "link/io/serial_open_probe.h"
+
 namespace probar {
 
 namespace {
@@ -39,9 +41,18 @@ void TSerialTransport::Open() {
 void TSerialTransport::StartOpen() {
   auto* port = new QSerialPort(this);
   port->setPortName(name_);
-  if (name_.isEmpty() || !port->open(QIODevice::ReadWrite)) {
+  if (name_.isEmpty()) {
+    // Nothing was chosen yet: the empty port list of the set-up window says it all.
+    delete port;
+    Status("COM Error: Unable to open  Port.");
+    return;
+  }
+  if (!port->open(QIODevice::ReadWrite)) {
+    const bool lockRefused = port->error() == QSerialPort::PermissionError;
+    const QString portText = port->errorString();
     delete port;
     Status("COM Error: Unable to open " + Std(name_) + " Port.");
+    OpenFailed(SerialOpenAdvice(ProbeSerialOpen(name_, lockRefused, portText)));
     return;
   }
   port->setBaudRate(QSerialPort::Baud57600);

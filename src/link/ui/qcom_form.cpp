@@ -32,6 +32,7 @@ TQComForm::TQComForm(QWidget* parent)
       editTCPHost_(new QLineEdit(QStringLiteral("127.0.0.1"))),
       editTCPPort_(new QSpinBox),
       label1_(new QLabel(QStringLiteral("Select COM Port"))),
+      labelOpenFailure_(new QLabel),
       keepAliveMs_(TTcpTransport::kKeepAliveMs),
       link_([this](std::function<void()> job) { QTimer::singleShot(0, this, std::move(job)); }) {
   setWindowTitle(QStringLiteral("Connection Setup"));
@@ -59,6 +60,13 @@ TQComForm::TQComForm(QWidget* parent)
   tcpForm->addRow(QStringLiteral("Port"), editTCPPort_);
   serialLayout->addLayout(tcpForm);
 
+  labelOpenFailure_->setObjectName(QStringLiteral("LabelOpenFailure"));
+  labelOpenFailure_->setWordWrap(true);
+  labelOpenFailure_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  labelOpenFailure_->setMinimumWidth(320);
+  labelOpenFailure_->setStyleSheet(QStringLiteral("color: #a00000"));
+  labelOpenFailure_->hide();
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -66,6 +74,7 @@ TQComForm::TQComForm(QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(panel1);
+  layout->addWidget(labelOpenFailure_);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -73,6 +82,7 @@ TQComForm::TQComForm(QWidget* parent)
   UpdateModeControls();
 
   link_.SetStatusCallback([this](const std::string& text) { Status(QString::fromStdString(text)); });
+  link_.SetOpenFailedCallback([this](const std::string& advice) { OpenFailed(QString::fromStdString(advice)); });
 
   // The stored choice is held from the start: a workspace saved before any workspace load (Save
   // As, or quitting without a default workspace) writes back what the user chose, not the
@@ -83,6 +93,7 @@ TQComForm::TQComForm(QWidget* parent)
 
 TQComForm::~TQComForm() {
   status_ = nullptr;
+  openFailed_ = nullptr;
   CloseConnection();
 }
 
@@ -94,6 +105,12 @@ void TQComForm::SetReceiveCallback(FrameDecoder::PacketHandler callback) {
 
 void TQComForm::Status(const QString& text) {
   if (status_) status_(text);
+}
+
+void TQComForm::OpenFailed(const QString& advice) {
+  labelOpenFailure_->setText(advice);
+  labelOpenFailure_->setVisible(!advice.isEmpty());
+  if (openFailed_) openFailed_(advice);
 }
 
 void TQComForm::UpdateModeControls() {

@@ -38,6 +38,10 @@ class TQComForm : public QDialog {
   void SetReceiveCallback(FrameDecoder::PacketHandler callback);
   // Told when the link breaks by itself; willReconnect on a TCP link, which connects anew.
   void SetLinkLostCallback(TLink::LostCallback callback) { link_.SetLostCallback(std::move(callback)); }
+  // Told why an attempt to connect failed (the port's permissions, another program holding
+  // it, ...), once per attempt; with an empty text when the next attempt begins. The window
+  // shows the same text under the port list.
+  void SetOpenFailedCallback(StatusCallback callback) { openFailed_ = std::move(callback); }
 
   // The send callback every panel gets: encodes the frame, writes it to the open link and, on
   // an echoing link (serial port, simulator), delivers its echo before returning.
@@ -65,6 +69,8 @@ class TQComForm : public QDialog {
   QComboBox* ComboBoxCOMPort() const { return comboBoxCOMPort_; }
   QRadioButton* RadioBtnCOMMode() const { return radioBtnCOMMode_; }
   QRadioButton* RadioBtnTCPMode() const { return radioBtnTCPMode_; }
+  // Why the latest attempt failed; hidden while there is nothing to say.
+  QLabel* LabelOpenFailure() const { return labelOpenFailure_; }
   QLineEdit* EditTCPHost() const { return editTCPHost_; }
   QSpinBox* EditTCPPort() const { return editTCPPort_; }
   // The TCP link's keep-alive timer; nullptr while the link is not TCP.
@@ -83,6 +89,7 @@ class TQComForm : public QDialog {
 
  private:
   void Status(const QString& text);
+  void OpenFailed(const QString& advice);
   void UpdateModeControls();
   TTcpTransport* Tcp() const;
 
@@ -92,8 +99,10 @@ class TQComForm : public QDialog {
   QLineEdit* editTCPHost_;
   QSpinBox* editTCPPort_;
   QLabel* label1_;
+  QLabel* labelOpenFailure_;
 
   StatusCallback status_;
+  StatusCallback openFailed_;
   int closePauseMs_ = 1000;
   int keepAliveMs_;
   TLink link_;

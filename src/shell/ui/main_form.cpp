@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QLabel>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTime>
 #include <algorithm>
 #include <climits>
@@ -157,6 +159,7 @@ TMainForm::~TMainForm() {
     com_->SetReceiveCallback(nullptr);
     com_->SetStatusCallback(nullptr);
     com_->SetLinkLostCallback(nullptr);
+    com_->SetOpenFailedCallback(nullptr);
   }
   // Panels go before the rest of the window, while the area that lists them still exists.
   CloseAll();
@@ -212,6 +215,22 @@ void TMainForm::UpdateTitle(const QString& name) {
 void TMainForm::StatusCallback(const QString& text) {
   status_ = text;
   UpdateTitle(fileName_);
+}
+
+void TMainForm::ShowOpenFailure(const QString& advice) {
+  // Beside the title's short status, never in a message box: an attempt made while a
+  // workspace loads must not stop it. A label of its own, since the status bar's own message
+  // gives way to every menu item the mouse passes.
+  if (!openFailure_) {
+    if (advice.isEmpty()) return;
+    openFailure_ = new QLabel;
+    openFailure_->setObjectName(QStringLiteral("LabelOpenFailure"));
+    openFailure_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(openFailure_, 1);
+  }
+  openFailure_->setText(advice);
+  openFailure_->setToolTip(advice);
+  statusBar()->setVisible(!advice.isEmpty());
 }
 
 // ---- panels -------------------------------------------------------------------------------
@@ -341,12 +360,12 @@ void TMainForm::LoadWorkspace(const QString& file) {
   }
   // The panels are held to the client area the window is about to have: a maximized window may
   // get its size from the desktop only later.
-  const QSize panelArea = PanelAreaFor(outer.size());
-
   if (com_) {
     com_->LoadSettings(*settings_);
     Connect();
   }
+  // After connecting: a port that would not open has put its reason at the window's foot.
+  const QSize panelArea = PanelAreaFor(outer.size());
 
   int opened = 0;
   int leftOut = 0;
@@ -388,8 +407,9 @@ QSize TMainForm::PanelAreaFor(const QSize& outer) const {
   const QSize frame = frameGeometry().size() - size();
   const int border = 2 * mdi_->frameWidth();
   const int menu = menuBar()->isVisible() || !isVisible() ? menuBar()->sizeHint().height() : 0;
+  const int foot = openFailure_ && !statusBar()->isHidden() ? statusBar()->sizeHint().height() : 0;
   return QSize(std::max(0, outer.width() - frame.width() - border),
-               std::max(0, outer.height() - frame.height() - border - menu));
+               std::max(0, outer.height() - frame.height() - border - menu - foot));
 }
 
 void TMainForm::SaveWorkspace(const QString& file) {
@@ -496,6 +516,7 @@ void TMainForm::SetupComPortExecute() {
 void TMainForm::Connect() {
   if (!com_) return;
   com_->SetStatusCallback([this](const QString& text) { StatusCallback(text); });
+  com_->SetOpenFailedCallback([this](const QString& advice) { ShowOpenFailure(advice); });
   com_->OpenConnection();
 }
 

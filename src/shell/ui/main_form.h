@@ -13,6 +13,7 @@
 
 class QAction;
 class QDialog;
+class QLabel;
 class QMdiArea;
 class QMenu;
 class QShortcut;
@@ -104,6 +105,10 @@ class TMainForm : public QMainWindow {
   void ReceiveCallback(const uint8_t* bytes, int count, int endFlag);
   // The connection manager's status callback.
   void StatusCallback(const QString& text);
+  // The connection manager's word on why an attempt to connect failed; empty: it is over.
+  void ShowOpenFailure(const QString& advice);
+  // Shows that word at the foot of the window; nullptr until there was one.
+  QLabel* OpenFailureLabel() const { return openFailure_; }
 
   const QString& CurrentFileName() const { return fileName_; }
   const QString& ConnectionStatus() const { return status_; }
@@ -145,6 +150,7 @@ class TMainForm : public QMainWindow {
   SendCallback panelSend_;
   QString fileName_;
   QString status_;
+  QLabel* openFailure_ = nullptr;
   bool debuggerMode_ = false;
 };
 
