@@ -48,7 +48,7 @@ std::string SerialOpenAdvice(const TSerialOpenFacts& facts) {
              "devices (ttyACM) as they appear: stop it (sudo systemctl stop ModemManager) or tell "
              "it to leave the device alone.";
     case TSerialOpenReason::NoSuchDevice:
-      return facts.device + " does not exist. Is the adapter plugged in? Pick a port from the list.";
+      return facts.device + " does not exist: is the adapter plugged in, and is the name right?";
     case TSerialOpenReason::Other:
       break;
   }

@@ -407,7 +407,8 @@ TEST_F(QlinkFlashTest, LinkThatCannotBeOpenedEndsWithItsStatusText) {
       {{"--tcp", "127.0.0.1:" + closedPort, "scan"},
        "the link could not be opened: TCP/IP Error: Could not connect to 127.0.0.1:" + closedPort},
       {{"--port", "/nonexistent/ttyQ9", "scan"},
-       "the link could not be opened: COM Error: Unable to open /nonexistent/ttyQ9 Port."},
+       "the link could not be opened: COM Error: Unable to open /nonexistent/ttyQ9 Port. /nonexistent/ttyQ9 does not "
+       "exist: is the adapter plugged in, and is the name right?"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -154,7 +154,7 @@ TEST_F(LinkFixture, APortThatWillNotOpenSaysWhyOncePerAttempt) {
   };
   const QString missing = QStringLiteral("/dev/cd-probar-no-such-port");
   const TCase cases[] = {
-      {missing, missing + " does not exist. Is the adapter plugged in? Pick a port from the list."},
+      {missing, missing + " does not exist: is the adapter plugged in, and is the name right?"},
       {locked.SlavePath(), "Permission denied on " + locked.SlavePath() +
                                ". Add your user to the group \"dialout\" (sudo usermod -aG dialout $USER), then log out and in again."},
       {held.SlavePath(), held.SlavePath() + " is busy: another program holds it. Close that program; ModemManager takes USB "

@@ -16,9 +16,9 @@ TEST(SerialOpenAdvice, NamesTheReasonAndTheFix) {
   };
   const TCase cases[] = {
       {"missing device", {"/dev/ttyUSB0", ENOENT, "No such file or directory"}, TSerialOpenReason::NoSuchDevice,
-       "/dev/ttyUSB0 does not exist. Is the adapter plugged in? Pick a port from the list."},
+       "/dev/ttyUSB0 does not exist: is the adapter plugged in, and is the name right?"},
       {"unplugged while listed", {"/dev/ttyUSB0", ENXIO, "No such device or address"}, TSerialOpenReason::NoSuchDevice,
-       "/dev/ttyUSB0 does not exist. Is the adapter plugged in? Pick a port from the list."},
+       "/dev/ttyUSB0 does not exist: is the adapter plugged in, and is the name right?"},
       {"not in the group", {"/dev/ttyUSB0", EACCES, "Permission denied", "dialout", true, false, false},
        TSerialOpenReason::PermissionDenied,
        "Permission denied on /dev/ttyUSB0. Add your user to the group \"dialout\" (sudo usermod -aG dialout $USER), "

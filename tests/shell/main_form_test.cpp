@@ -655,7 +655,7 @@ TEST_F(MainFormTest, APortThatWillNotOpenIsExplainedAtTheFootWithoutStoppingTheW
   EXPECT_TRUE(errors.isEmpty()) << "no message box";
   EXPECT_EQ(main.ConnectionStatus(), "COM Error: Unable to open " + missing + " Port.");
   ASSERT_NE(main.OpenFailureLabel(), nullptr);
-  const QString advice = missing + " does not exist. Is the adapter plugged in? Pick a port from the list.";
+  const QString advice = missing + " does not exist: is the adapter plugged in, and is the name right?";
   EXPECT_EQ(main.OpenFailureLabel()->text(), advice);
   EXPECT_EQ(main.OpenFailureLabel()->toolTip(), advice);
   EXPECT_FALSE(main.statusBar()->isHidden());

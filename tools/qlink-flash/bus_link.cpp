@@ -43,6 +43,8 @@ void TBusLink::Status(const std::string& text) {
   if (!opened_ && text.find("Error") == std::string::npos) return;
   failed_ = true;
   failureText_ = text;
+  // A serial port that would not open has told why (and what to do) just before.
+  if (!opened_ && !link_.OpenFailure().empty()) failureText_ += " " + link_.OpenFailure();
   if (failure_) failure_();
 }
 

@@ -32,7 +32,8 @@ class TBusLink {
   bool IsOpen() const { return link_.IsOpen(); }
   bool WasOpened() const { return opened_; }
   bool Failed() const { return failed_; }
-  // The status text that ended the link ("COM Error: Connection to ttyUSB0 lost.").
+  // The status text that ended the link ("COM Error: Connection to ttyUSB0 lost."), followed
+  // by the reason when a serial port would not open.
   const std::string& FailureText() const { return failureText_; }
   std::string Description() const;
 

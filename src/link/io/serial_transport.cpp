@@ -51,8 +51,9 @@ void TSerialTransport::StartOpen() {
     const bool lockRefused = port->error() == QSerialPort::PermissionError;
     const QString portText = port->errorString();
     delete port;
-    Status("COM Error: Unable to open " + Std(name_) + " Port.");
+    // The reason first, so that whoever ends on the status text can tell it as well.
     OpenFailed(SerialOpenAdvice(ProbeSerialOpen(name_, lockRefused, portText)));
+    Status("COM Error: Unable to open " + Std(name_) + " Port.");
     return;
   }
   port->setBaudRate(QSerialPort::Baud57600);
