@@ -61,9 +61,12 @@ class InstalledTree(unittest.TestCase):
         entry = self.path("share", "applications", APP_ID + ".desktop")
         result = run(["desktop-file-validate", entry])
         self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
-        lines = read_text(entry).splitlines()
-        self.assertIn("Exec=cd-probar", lines)
-        self.assertIn("Icon=" + APP_ID, lines)
+        keys = dict(line.split("=", 1) for line in read_text(entry).splitlines() if "=" in line)
+        self.assertEqual(keys.get("Type"), "Application")
+        self.assertEqual(keys.get("Exec"), "cd-probar")
+        self.assertEqual(keys.get("Icon"), APP_ID)
+        # The validator lets an entry without categories pass, but menus file it nowhere.
+        self.assertIn("Development", keys.get("Categories", "").split(";"))
 
     def test_icon_in_every_size(self):
         self.assertTrue(os.path.isfile(self.path("share", "icons", "hicolor", "scalable", "apps", APP_ID + ".svg")))
