@@ -23,6 +23,7 @@
 #include "link/io/serial_transport.h"
 #include "link/io/tcp_transport.h"
 #include "link/link.h"
+#include "platform/version_info.h"
 #include "bustools/pcapng_capture_file.h"
 #include "shell/workspace.h"
 #include "sim/io/simulator_transport.h"
@@ -40,6 +41,7 @@ constexpr const char* kUsage =
     "  --duration SECONDS  stop after this many seconds; without it, run until Ctrl+C\n"
     "  --text              also print every packet as the log window shows it\n"
     "  --help              this text\n"
+    "  --version           the program's version\n"
     "Exit status: 0 done, 1 the file or the link failed while recording, 2 wrong arguments,\n"
     "3 the link cannot be opened, 4 the file cannot be written.\n";
 
@@ -72,6 +74,9 @@ TOptions ParseArguments(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::exit(kDone);
+    } else if (arg == "--version") {
+      std::printf("qlink-capture %s\n", ProgramVersionText().c_str());
       std::exit(kDone);
     } else if (arg == "--port") {
       options.port = value(i);

@@ -34,6 +34,7 @@ const char* const kUsage =
     "  --retry-ms MS     time before an unanswered boot loader request is repeated (default\n"
     "                    2000, as the boot manager; 10 repeats, then the download is given up)\n"
     "  -h, --help        this text\n"
+    "  --version         the program's version\n"
     "\n"
     "Exit codes:\n"
     "  0    done: every device asked for was written and reports the image's version\n"
@@ -117,6 +118,9 @@ TParseResult ParseFlashOptions(const std::vector<std::string>& args) {
     std::string v;
     if (arg == "-h" || arg == "--help") {
       o.help = true;
+      return result;
+    } else if (arg == "--version") {
+      o.version = true;
       return result;
     } else if (arg == "--port") {
       if (!value(v) || v.empty()) return {o, "--port needs a serial device"};

@@ -14,6 +14,7 @@ enum class TCommand { kNone, kScan, kUpdate, kUpdateOutdated };
 
 struct TFlashOptions {
   bool help = false;
+  bool version = false;
   TLinkKind link = TLinkKind::kNone;
   std::string port;        // --port
   std::string host;        // --tcp

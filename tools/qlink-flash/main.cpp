@@ -9,6 +9,7 @@
 #include "exit_codes.h"
 #include "flash_options.h"
 #include "flash_tool.h"
+#include "platform/version_info.h"
 
 using namespace probar::flash;
 
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
   const TParseResult parsed = ParseFlashOptions(args);
   if (parsed.options.help) {
     std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (parsed.options.version) {
+    std::printf("qlink-flash %s\n", probar::ProgramVersionText().c_str());
     return kExitOk;
   }
   if (!parsed.error.empty()) {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/version_info.h"
 #include "sim/bus_simulator.h"
 
 namespace {
@@ -42,6 +43,7 @@ constexpr const char* kUsage =
     "                    application with version TEXT (replaces the one there, or adds one)\n"
     "  --flash-out FILE  write the boot loader device's flash area to FILE when it ends\n"
     "  --help            this text\n"
+    "  --version         the program's version\n"
     "Runs until SIGINT or SIGTERM.\n";
 
 volatile sig_atomic_t g_stop = 0;
@@ -114,6 +116,9 @@ int main(int argc, char** argv) {
     long v = 0;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("qlink-sim %s\n", probar::ProgramVersionText().c_str());
       return 0;
     } else if (arg == "--tcp") {
       number(tcpPort, 0, 65535);
