@@ -41,17 +41,19 @@ QString UserDataDir() {
 
 void SetUserDataDir(const QString& dir) { UserDataDirOverride() = dir; }
 
-bool ProgramDirWritable() {
+bool UsesUserDataDir() {
+  const QString dir = ExecutableDir();
+  if (QFileInfo(QDir(dir).filePath(QStringLiteral("../share/cd-probar"))).isDir()) return true;
   // Asked with the effective ids and capabilities, the ones a write really uses (access() would
   // answer for the real ones); a read-only mount says no as well.
-  const QByteArray dir = QFile::encodeName(ExecutableDir());
-  return !dir.isEmpty() && ::faccessat(AT_FDCWD, dir.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+  const QByteArray name = QFile::encodeName(dir);
+  return name.isEmpty() || ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) != 0;
 }
 
 QString DefaultWorkspacePath() {
   QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   if (name.isEmpty()) name = QStringLiteral("cd-probar");
-  const QString dir = ProgramDirWritable() ? ExecutableDir() : UserDataDir();
+  const QString dir = UsesUserDataDir() ? UserDataDir() : ExecutableDir();
   return QDir(dir).filePath(name + QStringLiteral(".INI"));
 }
 
@@ -60,7 +62,7 @@ QString FirmwareDir() { return FirmwareIn(ExecutableDir()); }
 QString UserFirmwareDir() { return FirmwareIn(UserDataDir()); }
 
 QStringList FirmwareDirs() {
-  if (ProgramDirWritable()) return {FirmwareDir()};
+  if (!UsesUserDataDir()) return {FirmwareDir()};
   return {UserFirmwareDir(), FirmwareDir()};
 }
 
@@ -71,7 +73,7 @@ std::vector<std::string> FirmwareDirNames() {
 }
 
 bool MakeUserFolders() {
-  if (ProgramDirWritable()) return true;
+  if (!UsesUserDataDir()) return true;
   return QDir().mkpath(UserFirmwareDir());
 }
 

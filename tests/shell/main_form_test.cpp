@@ -489,6 +489,14 @@ TEST_F(MainFormTest, DefaultWorkspaceLoadedAtStartAndWrittenAtClose) {
   EXPECT_FALSE(QFileInfo::exists(exeDir.UserDataPath())) << "a writable program folder needs no per-user folder";
 }
 
+TEST_F(MainFormTest, AnInstalledProgramUsesThePerUserFolderEvenWhereItMayWrite) {
+  // Installed into a prefix of the user's (~/.local): bin beside share/cd-probar.
+  ASSERT_TRUE(QDir().mkpath(exeDir.Path() + QStringLiteral("/../share/cd-probar")));
+  EXPECT_EQ(QFileInfo(DefaultWorkspacePath()).absolutePath(), exeDir.UserDataPath());
+  EXPECT_EQ(FirmwareDirs(), (QStringList{exeDir.UserDataPath() + QStringLiteral("/Firmware"),
+                                         exeDir.Path() + QStringLiteral("/Firmware")}));
+}
+
 TEST_F(MainFormTest, AReadOnlyProgramFolderKeepsTheDefaultWorkspaceInThePerUserFolder) {
   // As for an installed program: the folder is not the user's to write.
   test::TObeyFilePermissions obey;
