@@ -451,7 +451,7 @@ TEST_F(QlinkFlashTest, BadArgumentsGetAMessageAndTheUsage) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.err.contains("qlink-flash: " + c.message)) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("usage: qlink-flash")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Usage: qlink-flash")) << run.err.toStdString();
   }
 }
 
@@ -459,7 +459,7 @@ TEST_F(QlinkFlashTest, HelpListsTheExitCodes) {
   const TFlashRun run = RunFlash({"--help"});
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.code, 0);
-  EXPECT_TRUE(run.out.contains("usage: qlink-flash"));
+  EXPECT_TRUE(run.out.contains("Usage: qlink-flash"));
   EXPECT_TRUE(run.out.contains("  4    no boot loader answered for the slot"));
 }
 

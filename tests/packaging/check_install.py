@@ -90,6 +90,7 @@ class InstalledTree(unittest.TestCase):
                     page = f.read()
                 self.assertIn('.TH %s "1"' % program.upper(), page)
                 self.assertIn("\n%s \\- " % program, page)  # the NAME line
+                self.assertIn(".SH SYNOPSIS\n.B %s\n" % program, page)  # from the help's "Usage:" line
                 self.assertIn(MAN_OPTIONS[program], page)
 
     def test_wireshark_dissector_and_sample_firmware(self):

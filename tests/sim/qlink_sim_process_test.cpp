@@ -222,7 +222,7 @@ TEST(QlinkSimProcess, HelpAndBadArguments) {
   {
     TSimProcess sim({"--help"});
     ASSERT_TRUE(sim.Started());
-    EXPECT_NE(sim.LineStartingWith("usage: qlink-sim").size(), 0u);
+    EXPECT_NE(sim.LineStartingWith("Usage: qlink-sim").size(), 0u);
   }
   struct TCase {
     std::vector<std::string> args;

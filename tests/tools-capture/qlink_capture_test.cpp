@@ -136,12 +136,12 @@ TEST(QlinkCapture, WrongArgumentsAndLinksOrFilesThatCannotBeOpened) {
     const std::vector<std::string> lines = Lines(run.err);
     ASSERT_FALSE(lines.empty()) << joined;
     EXPECT_EQ(lines[0], c.firstLine) << joined;
-    if (c.exitCode == 2) EXPECT_NE(run.err.find("usage: qlink-capture"), std::string::npos) << joined;
+    if (c.exitCode == 2) EXPECT_NE(run.err.find("Usage: qlink-capture"), std::string::npos) << joined;
     if (c.exitCode == 3) EXPECT_FALSE(std::filesystem::exists(file)) << joined << "an empty capture is not left behind";
   }
 
   const TRunResult help = RunProgram(QLINK_CAPTURE_PATH, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(Lines(help.out).at(0),
-            "usage: qlink-capture (--port DEVICE | --tcp HOST:PORT | --sim) -w FILE [--duration SECONDS] [--text]");
+            "Usage: qlink-capture (--port DEVICE | --tcp HOST:PORT | --sim) -w FILE [--duration SECONDS] [--text]");
 }

@@ -33,7 +33,7 @@ using namespace probar;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qlink-capture (--port DEVICE | --tcp HOST:PORT | --sim) -w FILE [--duration SECONDS] [--text]\n"
+    "Usage: qlink-capture (--port DEVICE | --tcp HOST:PORT | --sim) -w FILE [--duration SECONDS] [--text]\n"
     "  --port DEVICE       a serial port at 57600 8N1 (\"ttyUSB0\", \"/dev/ttyUSB0\", a pseudo-terminal)\n"
     "  --tcp HOST:PORT     a TCP bus bridge\n"
     "  --sim               the built-in bus simulator\n"

@@ -7,9 +7,9 @@
 namespace probar::flash {
 
 const char* const kUsage =
-    "usage: qlink-flash LINK [options] scan [--json]\n"
-    "       qlink-flash LINK [options] update SLOT [FILE]\n"
-    "       qlink-flash LINK [options] update --outdated\n"
+    "Usage: qlink-flash LINK [options] scan [--json]\n"
+    "  or:  qlink-flash LINK [options] update SLOT [FILE]\n"
+    "  or:  qlink-flash LINK [options] update --outdated\n"
     "\n"
     "LINK, exactly one of:\n"
     "  --port DEVICE     serial port (/dev/ttyUSB0, ttyUSB0, a pseudo-terminal), 57600 8N1\n"

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qlink-sim [--tcp PORT] [--pty] [--paced] [options]\n"
+    "Usage: qlink-sim [--tcp PORT] [--pty] [--paced] [options]\n"
     "  --tcp PORT        listen on 127.0.0.1:PORT (0: any free port); prints \"tcp 127.0.0.1:<port>\"\n"
     "  --pty             open a pseudo-terminal; prints \"pty <path of the terminal>\"\n"
     "  --paced           pace what it sends at 57600 baud (10 bits per character)\n"
