@@ -43,8 +43,8 @@ std::string SerialOpenAdvice(const TSerialOpenFacts& facts) {
     case TSerialOpenReason::PermissionDenied:
       return PermissionAdvice(facts);
     case TSerialOpenReason::Busy:
-      return facts.device +
-             " is busy: another program holds it. Close that program; ModemManager takes USB ACM "
+      return facts.device + " is busy: another program holds it" +
+             (facts.holder.empty() ? std::string() : " (" + facts.holder + ")") + ". Close that program; ModemManager takes USB ACM "
              "devices (ttyACM) as they appear: stop it (sudo systemctl stop ModemManager) or tell "
              "it to leave the device alone.";
     case TSerialOpenReason::NoSuchDevice:

@@ -13,6 +13,7 @@ struct TSerialOpenFacts {
   bool groupMayUse = false;  // members of that group may read and write the device
   bool userInGroup = false;  // the user's account lists that group
   bool sessionHasGroup = false;  // this program runs with that group already
+  std::string holder;        // who holds a busy device ("minicom, pid 4242"), when it can be seen
 };
 
 enum class TSerialOpenReason { PermissionDenied, Busy, NoSuchDevice, Other };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QRadioButton>
@@ -157,9 +158,11 @@ TEST_F(LinkFixture, APortThatWillNotOpenSaysWhyOncePerAttempt) {
       {missing, missing + " does not exist: is the adapter plugged in, and is the name right?"},
       {locked.SlavePath(), "Permission denied on " + locked.SlavePath() +
                                ". Add your user to the group \"dialout\" (sudo usermod -aG dialout $USER), then log out and in again."},
-      {held.SlavePath(), held.SlavePath() + " is busy: another program holds it. Close that program; ModemManager takes USB "
-                                            "ACM devices (ttyACM) as they appear: stop it (sudo systemctl stop ModemManager) "
-                                            "or tell it to leave the device alone."},
+      // The holder is this test program itself.
+      {held.SlavePath(), held.SlavePath() + " is busy: another program holds it (test_link_ui, pid " +
+                             QString::number(QCoreApplication::applicationPid()) +
+                             "). Close that program; ModemManager takes USB ACM devices (ttyACM) as they appear: stop "
+                             "it (sudo systemctl stop ModemManager) or tell it to leave the device alone."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.port.toStdString());

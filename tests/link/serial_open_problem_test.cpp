@@ -42,6 +42,12 @@ TEST(SerialOpenAdvice, NamesTheReasonAndTheFix) {
       {"held by another program", {"/dev/ttyACM0", EBUSY, "Device or resource busy"}, TSerialOpenReason::Busy,
        "/dev/ttyACM0 is busy: another program holds it. Close that program; ModemManager takes USB ACM devices "
        "(ttyACM) as they appear: stop it (sudo systemctl stop ModemManager) or tell it to leave the device alone."},
+      {"held by a program that can be seen",
+       {"/dev/ttyUSB0", EBUSY, "Device or resource busy", "", false, false, false, "minicom, pid 4242"},
+       TSerialOpenReason::Busy,
+       "/dev/ttyUSB0 is busy: another program holds it (minicom, pid 4242). Close that program; ModemManager takes "
+       "USB ACM devices (ttyACM) as they appear: stop it (sudo systemctl stop ModemManager) or tell it to leave the "
+       "device alone."},
       {"anything else", {"/dev/ttyUSB0", EIO, "Input/output error"}, TSerialOpenReason::Other,
        "/dev/ttyUSB0 could not be opened: Input/output error."},
       {"the port's own words", {"/tmp/file", 0, "Unsupported open mode"}, TSerialOpenReason::Other,

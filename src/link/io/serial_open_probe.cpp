@@ -9,6 +9,8 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace probar {
@@ -51,6 +53,33 @@ void ReadGroup(gid_t gid, TSerialOpenFacts& facts) {
     if (std::strcmp(*member, me->pw_name) == 0) facts.userInGroup = true;
 }
 
+namespace fs = std::filesystem;
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The first process with the device among its open files, as "minicom, pid 4242"; empty when
+// none can be seen (an ordinary user does not see the files of other users' processes).
+std::string FindHolder(const std::string& device) {
+  std::error_code ec;
+  const fs::path target = fs::canonical(device, ec);
+  if (ec) return {};
+  for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
+    const std::string pid = proc->path().filename().string();
+    if (!IsNumber(pid)) continue;
+    std::error_code fdError;
+    for (fs::directory_iterator fd(proc->path() / "fd", fdError); !fdError && fd != end; fd.increment(fdError)) {
+      std::error_code linkError;
+      if (fs::read_symlink(fd->path(), linkError) != target || linkError) continue;
+      std::string name;
+      std::getline(std::ifstream(proc->path() / "comm"), name);
+      return (name.empty() ? std::string("a program") : name) + ", pid " + pid;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 TSerialOpenFacts ProbeSerialOpen(const QString& name, bool lockRefused, const QString& otherText) {
@@ -68,6 +97,7 @@ TSerialOpenFacts ProbeSerialOpen(const QString& name, bool lockRefused, const QS
     facts.error = errno;
     facts.systemText = std::strerror(facts.error);
   }
+  if (facts.error == EBUSY) facts.holder = FindHolder(facts.device);
 
   struct stat info {};
   if (::stat(path.constData(), &info) == 0) {
