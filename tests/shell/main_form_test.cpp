@@ -641,6 +641,31 @@ TEST_F(MainFormTest, ConnectionSetupAndAboutBox) {
   com.CloseConnection();
 }
 
+TEST_F(MainFormTest, AFirstStartSaysHowToSetUpAConnection) {
+  main.StartTimer().stop();
+  main.StartTimerTimer();
+  ASSERT_NE(main.ConnectionAdviceLabel(), nullptr);
+  EXPECT_EQ(main.ConnectionAdviceLabel()->text(),
+            "No connection is set up yet: choose Setup > Connection and pick the player's serial port, a TCP/IP "
+            "bridge, or Simulator to try the workbench without hardware.");
+  EXPECT_FALSE(main.statusBar()->isHidden());
+  // Any attempt to connect takes the advice away.
+  main.Connect();
+  EXPECT_TRUE(main.statusBar()->isHidden());
+
+  // A start after a connection was chosen once says nothing.
+  {
+    TSettingsStore store;
+    store.WriteInteger(QStringLiteral("COM"), 1);
+    store.Flush();
+  }
+  TQComForm nextCom;
+  TMainForm next(&nextCom);
+  next.StartTimer().stop();
+  next.StartTimerTimer();
+  EXPECT_EQ(next.ConnectionAdviceLabel(), nullptr);
+}
+
 TEST_F(MainFormTest, APortThatWillNotOpenIsExplainedAtTheFootWithoutStoppingTheWorkspaceLoad) {
   const QString missing = QStringLiteral("/dev/cd-probar-no-such-port");
   com.SetClosePause(0);
@@ -662,10 +687,10 @@ TEST_F(MainFormTest, APortThatWillNotOpenIsExplainedAtTheFootWithoutStoppingTheW
   EXPECT_EQ(static_cast<TTestPanel*>(main.Panels()[1])->Bounds(), QRect(QPoint(0, 0), main.MdiArea()->viewport()->size()));
   EXPECT_TRUE(errors.isEmpty()) << "no message box";
   EXPECT_EQ(main.ConnectionStatus(), "COM Error: Unable to open " + missing + " Port.");
-  ASSERT_NE(main.OpenFailureLabel(), nullptr);
+  ASSERT_NE(main.ConnectionAdviceLabel(), nullptr);
   const QString advice = missing + " does not exist: is the adapter plugged in, and is the name right?";
-  EXPECT_EQ(main.OpenFailureLabel()->text(), advice);
-  EXPECT_EQ(main.OpenFailureLabel()->toolTip(), advice);
+  EXPECT_EQ(main.ConnectionAdviceLabel()->text(), advice);
+  EXPECT_EQ(main.ConnectionAdviceLabel()->toolTip(), advice);
   EXPECT_FALSE(main.statusBar()->isHidden());
 
   // A port that opens clears the foot.

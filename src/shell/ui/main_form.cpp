@@ -217,19 +217,23 @@ void TMainForm::StatusCallback(const QString& text) {
   UpdateTitle(fileName_);
 }
 
-void TMainForm::ShowOpenFailure(const QString& advice) {
+const QString TMainForm::kFirstConnectionAdvice = QStringLiteral(
+    "No connection is set up yet: choose Setup > Connection and pick the player's serial port, a "
+    "TCP/IP bridge, or Simulator to try the workbench without hardware.");
+
+void TMainForm::ShowConnectionAdvice(const QString& advice) {
   // Beside the title's short status, never in a message box: an attempt made while a
   // workspace loads must not stop it. A label of its own, since the status bar's own message
   // gives way to every menu item the mouse passes.
-  if (!openFailure_) {
+  if (!connectionAdvice_) {
     if (advice.isEmpty()) return;
-    openFailure_ = new QLabel;
-    openFailure_->setObjectName(QStringLiteral("LabelOpenFailure"));
-    openFailure_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusBar()->addWidget(openFailure_, 1);
+    connectionAdvice_ = new QLabel;
+    connectionAdvice_->setObjectName(QStringLiteral("LabelOpenFailure"));
+    connectionAdvice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(connectionAdvice_, 1);
   }
-  openFailure_->setText(advice);
-  openFailure_->setToolTip(advice);
+  connectionAdvice_->setText(advice);
+  connectionAdvice_->setToolTip(advice);
   statusBar()->setVisible(!advice.isEmpty());
 }
 
@@ -407,7 +411,7 @@ QSize TMainForm::PanelAreaFor(const QSize& outer) const {
   const QSize frame = frameGeometry().size() - size();
   const int border = 2 * mdi_->frameWidth();
   const int menu = menuBar()->isVisible() || !isVisible() ? menuBar()->sizeHint().height() : 0;
-  const int foot = openFailure_ && !statusBar()->isHidden() ? statusBar()->sizeHint().height() : 0;
+  const int foot = connectionAdvice_ && !statusBar()->isHidden() ? statusBar()->sizeHint().height() : 0;
   return QSize(std::max(0, outer.width() - frame.width() - border),
                std::max(0, outer.height() - frame.height() - border - menu - foot));
 }
@@ -516,7 +520,8 @@ void TMainForm::SetupComPortExecute() {
 void TMainForm::Connect() {
   if (!com_) return;
   com_->SetStatusCallback([this](const QString& text) { StatusCallback(text); });
-  com_->SetOpenFailedCallback([this](const QString& advice) { ShowOpenFailure(advice); });
+  com_->SetOpenFailedCallback([this](const QString& advice) { ShowConnectionAdvice(advice); });
+  ShowConnectionAdvice(QString());
   com_->OpenConnection();
 }
 
@@ -543,6 +548,9 @@ void TMainForm::StartTimerTimer() {
   MakeUserFolders();
   const QString file = DefaultWorkspacePath();
   if (QFileInfo::exists(file)) LoadWorkspace(file);
+  // A first start: nothing was ever chosen, so nothing was tried either.
+  if (com_ && !settings_->Contains(QStringLiteral("COM")) && !com_->Link().Transport())
+    ShowConnectionAdvice(kFirstConnectionAdvice);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

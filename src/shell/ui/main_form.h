@@ -105,10 +105,12 @@ class TMainForm : public QMainWindow {
   void ReceiveCallback(const uint8_t* bytes, int count, int endFlag);
   // The connection manager's status callback.
   void StatusCallback(const QString& text);
-  // The connection manager's word on why an attempt to connect failed; empty: it is over.
-  void ShowOpenFailure(const QString& advice);
-  // Shows that word at the foot of the window; nullptr until there was one.
-  QLabel* OpenFailureLabel() const { return openFailure_; }
+  // Advice at the foot of the window: why an attempt to connect failed (the connection
+  // manager's word), or how to set up a first connection; empty: nothing to say.
+  void ShowConnectionAdvice(const QString& advice);
+  static const QString kFirstConnectionAdvice;
+  // Shows that advice; nullptr until there was some.
+  QLabel* ConnectionAdviceLabel() const { return connectionAdvice_; }
 
   const QString& CurrentFileName() const { return fileName_; }
   const QString& ConnectionStatus() const { return status_; }
@@ -150,7 +152,7 @@ class TMainForm : public QMainWindow {
   SendCallback panelSend_;
   QString fileName_;
   QString status_;
-  QLabel* openFailure_ = nullptr;
+  QLabel* connectionAdvice_ = nullptr;
   bool debuggerMode_ = false;
 };
 
