@@ -31,7 +31,8 @@ std::string PermissionAdvice(const TSerialOpenFacts& facts) {
     return denied + "Your user is in the group \"" + group +
            "\", but this session began before it was added: log out and in again.";
   if (facts.groupMayUse && facts.sessionHasGroup)
-    return denied + "Your user is in its group \"" + group + "\" already, so the device's owner or mode keeps it out: see ls -l " + facts.device + ".";
+    return denied + "Your user is in its group \"" + group +
+           "\" already, so the device's owner or mode keeps it out: see ls -l " + facts.device + ".";
   return denied + "Add your user to the group \"" + group + "\" (sudo usermod -aG " + group +
          " $USER), then log out and in again.";
 }
@@ -44,15 +45,16 @@ std::string SerialOpenAdvice(const TSerialOpenFacts& facts) {
       return PermissionAdvice(facts);
     case TSerialOpenReason::Busy:
       return facts.device + " is busy: another program holds it" +
-             (facts.holder.empty() ? std::string() : " (" + facts.holder + ")") + ". Close that program; ModemManager takes USB ACM "
-             "devices (ttyACM) as they appear: stop it (sudo systemctl stop ModemManager) or tell "
-             "it to leave the device alone.";
+             (facts.holder.empty() ? std::string() : " (" + facts.holder + ")") +
+             ". Close that program; ModemManager takes USB ACM devices (ttyACM) as they appear: stop it "
+             "(sudo systemctl stop ModemManager) or tell it to leave the device alone.";
     case TSerialOpenReason::NoSuchDevice:
       return facts.device + " does not exist: is the adapter plugged in, and is the name right?";
     case TSerialOpenReason::Other:
       break;
   }
-  return facts.device + " could not be opened: " + (facts.systemText.empty() ? "unknown error" : facts.systemText) + ".";
+  const std::string why = facts.systemText.empty() ? "unknown error" : facts.systemText;
+  return facts.device + " could not be opened: " + why + ".";
 }
 
 }  // namespace probar
