@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QLabel>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTime>
@@ -228,7 +228,7 @@ void TMainForm::ShowConnectionAdvice(const QString& advice) {
   if (!connectionAdvice_) {
     if (advice.isEmpty()) return;
     connectionAdvice_ = new QLabel;
-    connectionAdvice_->setObjectName(QStringLiteral("LabelOpenFailure"));
+    connectionAdvice_->setObjectName(QStringLiteral("LabelConnectionAdvice"));
     connectionAdvice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(connectionAdvice_, 1);
   }
@@ -362,13 +362,13 @@ void TMainForm::LoadWorkspace(const QString& file) {
     move(outer.topLeft());
     resize(outer.width() - frame.width(), outer.height() - frame.height());
   }
-  // The panels are held to the client area the window is about to have: a maximized window may
-  // get its size from the desktop only later.
   if (com_) {
     com_->LoadSettings(*settings_);
     Connect();
   }
-  // After connecting: a port that would not open has put its reason at the window's foot.
+  // The panels are held to the client area the window is about to have: a maximized window may
+  // get its size from the desktop only later. Worked out after connecting, since a port that
+  // would not open has put its reason at the window's foot.
   const QSize panelArea = PanelAreaFor(outer.size());
 
   int opened = 0;
