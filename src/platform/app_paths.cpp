@@ -72,9 +72,8 @@ std::vector<std::string> FirmwareDirNames() {
   return names;
 }
 
-bool MakeUserFolders() {
-  if (!UsesUserDataDir()) return true;
-  return QDir().mkpath(UserFirmwareDir());
+void MakeUserFolders() {
+  if (UsesUserDataDir()) QDir().mkpath(UserFirmwareDir());
 }
 
 }  // namespace probar

@@ -40,7 +40,8 @@ QStringList FirmwareDirs();
 std::vector<std::string> FirmwareDirNames();
 
 // Creates the per-user folders when the program uses them, so that the user finds the
-// "Firmware" folder the about box names. False when one cannot be made.
-bool MakeUserFolders();
+// "Firmware" folder the about box names. A folder that cannot be made shows up later, when the
+// workspace is written.
+void MakeUserFolders();
 
 }  // namespace probar

@@ -3,14 +3,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QLineEdit>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <sys/stat.h>
 #include <termios.h>
 #include <vector>
@@ -19,6 +16,7 @@
 #include "link/ui/qcom_form.h"
 #include "sim/io/simulator_transport.h"
 #include "platform/settings_store.h"
+#include "support/alive_peer.h"
 #include "support/test_support.h"
 
 using namespace probar;
@@ -170,7 +168,8 @@ TEST_F(LinkFixture, APortThatWillNotOpenSaysWhyOncePerAttempt) {
     com.OpenSerial(c.port);
     // The title's status text stays as it was; the reason comes beside it, once.
     EXPECT_EQ(statuses.last(), "COM Error: Unable to open " + c.port + " Port.");
-    EXPECT_EQ(advice.filter(QRegularExpression(QStringLiteral("."))), QStringList{c.advice});
+    advice.removeAll(QString());  // the clearing at the start of each attempt
+    EXPECT_EQ(advice, QStringList{c.advice});
     EXPECT_EQ(com.LabelOpenFailure()->text(), c.advice);
     EXPECT_FALSE(com.LabelOpenFailure()->isHidden());
   }
@@ -184,43 +183,18 @@ TEST_F(LinkFixture, APortThatWillNotOpenSaysWhyOncePerAttempt) {
   EXPECT_TRUE(com.LabelOpenFailure()->isHidden());
 }
 
-// A listening peer on 127.0.0.1 that keeps every connection made to it, and can send "!" on
-// the newest one at a steady pace.
-struct TcpPeer {
-  QTcpServer server;
-  std::vector<QTcpSocket*> connections;
-  QTimer alive;
-  int aliveSent = 0;
-
-  TcpPeer() {
-    EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    QObject::connect(&server, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* s = server.nextPendingConnection()) connections.push_back(s);
-    });
-    alive.setInterval(kAliveEveryMs);
-    QObject::connect(&alive, &QTimer::timeout, [this] {
-      if (!connections.empty() && connections.back()->state() == QAbstractSocket::ConnectedState) {
-        connections.back()->write("!");
-        ++aliveSent;
-      }
-    });
-  }
-  int Port() const { return server.serverPort(); }
-  static constexpr int kAliveEveryMs = 50;
-};
-
-// The keep-alive interval under test, shortened from 3000 ms but long beside the peer's 50 ms,
-// so that a busy machine does not miss a "!".
-constexpr int kKeepAliveMs = 1200;
+// The keep-alive handler is called directly here; its timing has a test of its own against
+// the TCP transport. The interval is long enough never to fire while a test runs.
+constexpr int kKeepAliveMs = 600000;
 
 TEST_F(LinkFixture, TcpConnectsSendsAndReceivesWithoutEcho) {
-  TcpPeer peer;
+  test::TAlivePeer peer(50);
   com.ConnectTcp(QStringLiteral("127.0.0.1"), peer.Port());
   EXPECT_EQ(statuses.last(), QString("TCP/IP: Connecting to 127.0.0.1:%1").arg(peer.Port()));
   ASSERT_TRUE(WaitUntil([&] { return statuses.last().startsWith("TCP/IP: Connected"); }));
   EXPECT_EQ(statuses.last(), QString("TCP/IP: Connected to 127.0.0.1:%1").arg(peer.Port()));
-  ASSERT_EQ(peer.connections.size(), 1u);
-  QTcpSocket* socket = peer.connections[0];
+  ASSERT_EQ(peer.Connections().size(), 1u);
+  QTcpSocket* socket = peer.Connections()[0];
   EXPECT_FALSE(com.IsEchoing());
 
   // Frames go out on the socket, with no echo.
@@ -234,41 +208,37 @@ TEST_F(LinkFixture, TcpConnectsSendsAndReceivesWithoutEcho) {
   EXPECT_EQ(packets[0].bytes, (std::vector<uint8_t>{0xAA, 0xBB, 0x11}));
 }
 
-TEST_F(LinkFixture, TcpPeerSendingAliveKeepsItsConnectionAndSilenceBringsOneNewOne) {
-  TcpPeer peer;
+TEST_F(LinkFixture, TcpKeepAliveHandlerMakesTheConnectionAnew) {
+  test::TAlivePeer peer(50);
   com.SetKeepAliveInterval(kKeepAliveMs);
   com.ConnectTcp(QStringLiteral("127.0.0.1"), peer.Port());
-  ASSERT_TRUE(WaitUntil([&] { return peer.connections.size() == 1; }));
-  peer.alive.start();
-  // Sixty "!" span more than two intervals: each one restarts the keep-alive timer.
-  ASSERT_TRUE(WaitUntil([&] { return peer.aliveSent >= 60; }));
-  EXPECT_EQ(peer.connections.size(), 1u) << "a healthy link was torn down and made anew";
-  EXPECT_EQ(statuses.filter("TCP/IP: Connecting").size(), 1);
-
-  peer.alive.stop();
-  ASSERT_TRUE(WaitUntil([&] { return peer.connections.size() >= 2; }));
-  EXPECT_EQ(peer.connections.size(), 2u);
-  EXPECT_EQ(statuses.filter(QString("TCP/IP: Connecting to 127.0.0.1:%1").arg(peer.Port())).size(), 2);
+  ASSERT_NE(com.TimerKeepAlife(), nullptr);
+  EXPECT_EQ(com.TimerKeepAlife()->interval(), kKeepAliveMs) << "the window's interval reaches the link";
   ASSERT_TRUE(WaitUntil([&] { return statuses.last().startsWith("TCP/IP: Connected"); }));
-  EXPECT_EQ(statuses.last(), QString("TCP/IP: Connected to 127.0.0.1:%1").arg(peer.Port()));
+
+  com.TimerKeepAlifeTimer();
+  ASSERT_TRUE(WaitUntil([&] { return peer.Connections().size() >= 2; }));
+  EXPECT_EQ(peer.Connections().size(), 2u);
+  EXPECT_EQ(statuses.filter("TCP/IP: Connecting to " + peer.HostPort()).size(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return statuses.last().startsWith("TCP/IP: Connected"); }));
+  EXPECT_EQ(statuses.last(), "TCP/IP: Connected to " + peer.HostPort());
 }
 
 TEST_F(LinkFixture, RefusedTcpConnectIsAnErrorAndIsTriedAgain) {
-  quint16 port;
-  {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    port = probe.serverPort();
-  }
+  test::TAlivePeer peer(50);
+  const quint16 port = peer.Port();
+  peer.Close();
   com.SetKeepAliveInterval(kKeepAliveMs);
   com.ConnectTcp(QStringLiteral("127.0.0.1"), port);
+  const QString refused = QString("TCP/IP Error: Could not connect to 127.0.0.1:%1").arg(port);
   ASSERT_TRUE(WaitUntil([&] { return statuses.last().startsWith("TCP/IP Error"); }));
-  EXPECT_EQ(statuses.last(), QString("TCP/IP Error: Could not connect to 127.0.0.1:%1").arg(port));
+  EXPECT_EQ(statuses.last(), refused);
   EXPECT_FALSE(statuses.contains(QString("TCP/IP: Connected to 127.0.0.1:%1").arg(port)));
-  // The keep-alive interval later a new attempt starts, and fails the same way.
-  ASSERT_TRUE(WaitUntil([&] { return statuses.filter("TCP/IP: Connecting").size() >= 2; }));
+  // The keep-alive round starts a new attempt, which fails the same way.
+  com.TimerKeepAlifeTimer();
+  EXPECT_EQ(statuses.filter("TCP/IP: Connecting").size(), 2);
   ASSERT_TRUE(WaitUntil([&] { return statuses.filter("TCP/IP Error").size() >= 2; }));
-  EXPECT_EQ(statuses.last(), QString("TCP/IP Error: Could not connect to 127.0.0.1:%1").arg(port));
+  EXPECT_EQ(statuses.last(), refused);
 }
 
 TEST_F(LinkFixture, KeepAliveTimerBelongsToTheTcpLinkOnly) {
@@ -276,7 +246,7 @@ TEST_F(LinkFixture, KeepAliveTimerBelongsToTheTcpLinkOnly) {
   TPtyPair pty;
   com.OpenSerial(pty.SlavePath());
   EXPECT_EQ(com.TimerKeepAlife(), nullptr) << "serial link";
-  TcpPeer peer;
+  test::TAlivePeer peer(50);
   com.ConnectTcp(QStringLiteral("127.0.0.1"), peer.Port());
   ASSERT_NE(com.TimerKeepAlife(), nullptr);
   EXPECT_EQ(com.TimerKeepAlife()->interval(), 3000);
